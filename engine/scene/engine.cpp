@@ -1,0 +1,187 @@
+#include "engine/scene/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/scene/routine_scheduler.h"
+#include "engine/scene/time.h"
+
+namespace engine {
+
+namespace {
+
+struct Clock {
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    double fixedTime = 0.0;
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    int frameCount = 0;
+    bool inFixedStep = false;
+    int targetFrameRate = 60;
+    bool mobile = false;
+};
+
+Clock& TheClock() {
+    static Clock clock;
+    return clock;
+}
+
+Engine* g_engine = nullptr;
+
+}  // namespace
+
+// ---- Time and Application --------------------------------------------------
+
+float Time::DeltaTime() { return TheClock().inFixedStep ? FIXED_DELTA_TIME : TheClock().deltaTime; }
+float Time::UnscaledDeltaTime() { return TheClock().unscaledDeltaTime; }
+float Time::FixedDeltaTime() { return FIXED_DELTA_TIME; }
+float Time::GetTime() { return static_cast<float>(TheClock().time); }
+double Time::GetTimePrecise() { return TheClock().time; }
+float Time::GetUnscaledTime() { return static_cast<float>(TheClock().unscaledTime); }
+float Time::GetFixedTime() { return static_cast<float>(TheClock().fixedTime); }
+float Time::GetTimeScale() { return TheClock().timeScale; }
+void Time::SetTimeScale(float _scale) { TheClock().timeScale = _scale < 0.0f ? 0.0f : _scale; }
+int Time::FrameCount() { return TheClock().frameCount; }
+bool Time::InFixedStep() { return TheClock().inFixedStep; }
+
+int Application::GetTargetFrameRate() { return TheClock().targetFrameRate; }
+void Application::SetTargetFrameRate(int _fps) { TheClock().targetFrameRate = _fps; }
+bool Application::IsMobilePlatform() { return TheClock().mobile; }
+void Application::SetMobilePlatform(bool _mobile) { TheClock().mobile = _mobile; }
+void Application::OpenURL(const char* _url) { Log::Info("Application", std::string("open url ") + _url); }
+
+int SceneManager::GetActiveSceneIndex() {
+    Scene* s = Engine::Get().GetScene();
+    return s ? s->GetIndex() : -1;
+}
+
+// ---- Engine ----------------------------------------------------------------
+
+Engine::Engine() {
+    assert(!g_engine && "one engine at a time");
+    g_engine = this;
+    TheClock() = Clock{};
+}
+
+Engine::~Engine() {
+    UnloadScene();
+    RoutineScheduler::Current().StopAll();
+    g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+    assert(g_engine);
+    return *g_engine;
+}
+
+bool Engine::Exists() { return g_engine != nullptr; }
+
+void Engine::RegisterScene(int _index, SceneBuilder _builder) {
+    if (_index < 0) return;
+    if (static_cast<size_t>(_index) >= builders_.size()) builders_.resize(static_cast<size_t>(_index) + 1);
+    builders_[static_cast<size_t>(_index)] = std::move(_builder);
+}
+
+void Engine::AddSystem(EngineSystem* _system) { systems_.push_back(_system); }
+
+void Engine::RemoveSystem(EngineSystem* _system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), _system), systems_.end());
+}
+
+void Engine::LoadScene(int _index) {
+    if (inFrame_) pendingScene_ = _index;
+    else DoLoadScene(_index);
+}
+
+void Engine::UnloadScene() {
+    if (!scene_) return;
+    for (EngineSystem* s : systems_) s->SceneUnloading(*scene_);
+    scene_->Unload();
+    scene_.reset();
+}
+
+void Engine::DoLoadScene(int _index) {
+    if (_index < 0 || static_cast<size_t>(_index) >= builders_.size() || !builders_[static_cast<size_t>(_index)]) {
+        Log::Info("Engine", "no scene with index " + std::to_string(_index));
+        return;
+    }
+    UnloadScene();
+    scene_ = std::make_unique<Scene>(_index);
+    scene_->BeginBuild();
+    builders_[static_cast<size_t>(_index)](*scene_);
+    scene_->EndBuild();
+    for (EngineSystem* s : systems_) s->SceneLoaded(*scene_);
+}
+
+template <class Fn>
+void Engine::ForEachActive(Fn&& _fn) {
+    // The count is taken first: components added during the pass run next pass.
+    const std::vector<Component*>& list = scene_->GetComponents();
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!c->IsActiveAndEnabled()) continue;
+        }
+        _fn(c);
+    }
+}
+
+void Engine::FixedPass() {
+    Clock& clock = TheClock();
+    clock.inFixedStep = true;
+    ForEachActive([](Component* c) { c->FixedUpdate(); });
+    for (EngineSystem* s : systems_) s->FixedStep(Time::FIXED_DELTA_TIME);
+    clock.fixedTime += Time::FIXED_DELTA_TIME;
+    clock.inFixedStep = false;
+}
+
+void Engine::RunFrame(double _realDelta) {
+    Clock& clock = TheClock();
+    inFrame_ = true;
+    ++clock.frameCount;
+    clock.unscaledDeltaTime = static_cast<float>(_realDelta);
+    clock.unscaledTime += _realDelta;
+    double capped = std::min(_realDelta, static_cast<double>(Time::MAXIMUM_DELTA_TIME));
+    double scaled = capped * clock.timeScale;
+    clock.deltaTime = static_cast<float>(scaled);
+    clock.time += scaled;
+
+    for (EngineSystem* s : systems_) s->BeginFrame();
+    RoutineScheduler& routines = RoutineScheduler::Current();
+    fixedStepsLastFrame_ = 0;
+    if (scene_) {
+        // A tiny tolerance keeps 0.1 s of 1/60 s frames from yielding 4 steps, not 5.
+        accumulator_ += scaled;
+        while (accumulator_ + 1e-9 >= Time::FIXED_DELTA_TIME) {
+            accumulator_ -= Time::FIXED_DELTA_TIME;
+            FixedPass();
+            ++fixedStepsLastFrame_;
+        }
+        if (accumulator_ < 0.0) accumulator_ = 0.0;
+
+        ForEachActive([](Component* c) { c->Update(); });
+        routines.ResumeFrameWaits(clock.frameCount, clock.time);
+        ForEachActive([](Component* c) { c->LateUpdate(); });
+        for (EngineSystem* s : systems_) s->Render();
+        routines.ResumeEndOfFrame(clock.frameCount);
+        scene_->FlushDestroyed();
+    }
+    inFrame_ = false;
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        accumulator_ = 0.0;
+        DoLoadScene(index);
+    }
+    for (EngineSystem* s : systems_) s->EndFrame();
+}
+
+}  // namespace engine

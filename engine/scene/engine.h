@@ -1,0 +1,85 @@
+// The engine: owns the current scene, the clock and the routine scheduler, and
+// runs one frame at a time in this order:
+//   1. input (polled by the platform before RunFrame)
+//   2. fixed steps: FixedUpdate of every component, then each system's FixedStep
+//      (physics integrates and delivers contacts), as many 0.02 s steps as the
+//      accumulated scaled time holds
+//   3. Update   4. routines (next frame, timed waits)   5. LateUpdate
+//   6. systems' Render (cameras, image effects, UI, overlay)
+//   7. end-of-frame routines
+//   8. deferred destruction, a requested scene load, systems' EndFrame (settings
+//      are written here, once a frame)
+// Platform modules (physics, audio, render, storage) plug in as EngineSystems.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void BeginFrame() {}
+    virtual void FixedStep(float /*_dt*/) {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+    // The old scene is about to be destroyed / the new one has been built.
+    virtual void SceneUnloading(Scene&) {}
+    virtual void SceneLoaded(Scene&) {}
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    // The running engine; there is one at a time.
+    static Engine& Get();
+    static bool Exists();
+
+    void RegisterScene(int _index, SceneBuilder _builder);
+    // Loads at the end of the current frame, or at once outside a frame.
+    void LoadScene(int _index);
+    Scene* GetScene() const { return scene_.get(); }
+
+    void AddSystem(EngineSystem* _system);
+    void RemoveSystem(EngineSystem* _system);
+
+    // Runs one frame of `_realDelta` seconds of real time.
+    void RunFrame(double _realDelta);
+    int GetFixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+
+    void Quit() { quitRequested_ = true; }
+    bool IsQuitRequested() const { return quitRequested_; }
+    void UnloadScene();
+
+private:
+    void DoLoadScene(int _index);
+    void FixedPass();
+    template <class Fn>
+    void ForEachActive(Fn&& _fn);
+
+    std::unique_ptr<Scene> scene_;
+    std::vector<SceneBuilder> builders_;
+    std::vector<EngineSystem*> systems_;
+    int pendingScene_ = -1;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    double accumulator_ = 0.0;
+    int fixedStepsLastFrame_ = 0;
+};
+
+class SceneManager {
+public:
+    static void LoadScene(int _index) { Engine::Get().LoadScene(_index); }
+    static int GetActiveSceneIndex();
+};
+
+}  // namespace engine

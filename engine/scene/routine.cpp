@@ -1,0 +1,183 @@
+#include "engine/scene/routine_scheduler.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "engine/scene/time.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+    std::fputs("[Routine] unhandled exception in a routine\n", stderr);
+    std::terminate();
+}
+
+bool Routine::await_suspend(Handle _parent) {
+    RoutineScheduler& s = RoutineScheduler::Current();
+    int parentSlot = _parent.promise().slot;
+    _parent.promise().wait = WaitKind::Child;
+    Handle child = Release();
+    RoutineHandle h = s.Start(nullptr, child, parentSlot);
+    // A child that finished at once lets the parent run on without suspending.
+    return h.IsRunning();
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle _h) const {
+    auto& p = _h.promise();
+    p.wait = WaitKind::Seconds;
+    p.wakeTime = Time::GetTimePrecise() + seconds;
+    p.waitFrame = Time::FrameCount();
+}
+
+void NextFrame::await_suspend(Routine::Handle _h) const {
+    _h.promise().wait = WaitKind::NextFrame;
+    _h.promise().waitFrame = Time::FrameCount();
+}
+
+void EndOfFrame::await_suspend(Routine::Handle _h) const {
+    _h.promise().wait = WaitKind::EndOfFrame;
+    _h.promise().waitFrame = Time::FrameCount();
+}
+
+bool RoutineHandle::IsRunning() const {
+    return slot >= 0 && !RoutineScheduler::Current().IsFinished(slot, generation);
+}
+
+RoutineScheduler& RoutineScheduler::Current() {
+    static RoutineScheduler scheduler;
+    return scheduler;
+}
+
+RoutineHandle RoutineScheduler::Start(Component* _owner, Routine::Handle _h, int _parent) {
+    int slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<int>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[static_cast<size_t>(slot)];
+    s.handle = _h;
+    // A child belongs to its parent's owner, so it stops with it.
+    s.owner = _parent >= 0 ? slots_[static_cast<size_t>(_parent)].owner : _owner;
+    s.parent = _parent;
+    s.child = -1;
+    s.active = true;
+    s.running = false;
+    s.stopRequested = false;
+    if (_parent >= 0) slots_[static_cast<size_t>(_parent)].child = slot;
+    _h.promise().slot = slot;
+    RoutineHandle handle{slot, s.generation};
+    Resume(slot);
+    return handle;
+}
+
+void RoutineScheduler::Resume(int _slot) {
+    Slot* s = &slots_[static_cast<size_t>(_slot)];
+    int previous = runningSlot_;
+    runningSlot_ = _slot;
+    s->running = true;
+    s->handle.promise().wait = WaitKind::None;
+    Routine::Handle h = s->handle;
+    h.resume();
+    s = &slots_[static_cast<size_t>(_slot)];  // the vector may have grown
+    s->running = false;
+    runningSlot_ = previous;
+    if (s->stopRequested) Kill(_slot);
+    else if (h.done()) Finish(_slot, true);
+}
+
+void RoutineScheduler::Finish(int _slot, bool _resumeParent) {
+    Slot& s = slots_[static_cast<size_t>(_slot)];
+    int parent = s.parent;
+    s.handle.destroy();
+    s.handle = {};
+    s.active = false;
+    s.owner = nullptr;
+    ++s.generation;
+    free_.push_back(_slot);
+    if (parent < 0) return;
+    Slot& p = slots_[static_cast<size_t>(parent)];
+    if (p.child == _slot) p.child = -1;
+    // Resume a parent that suspended on this child; one still inside its
+    // await_suspend (running) carries on by itself.
+    if (_resumeParent && p.active && !p.running && p.handle.promise().wait == WaitKind::Child) Resume(parent);
+}
+
+void RoutineScheduler::Kill(int _slot) {
+    Slot& s = slots_[static_cast<size_t>(_slot)];
+    if (!s.active) return;
+    if (s.running) {
+        s.stopRequested = true;
+        return;
+    }
+    int child = s.child;
+    s.child = -1;
+    s.parent = -1;
+    Finish(_slot, false);
+    if (child >= 0) Kill(child);
+}
+
+void RoutineScheduler::Stop(RoutineHandle _handle) {
+    if (_handle.slot < 0 || IsFinished(_handle.slot, _handle.generation)) return;
+    Kill(_handle.slot);
+}
+
+void RoutineScheduler::StopOwner(const Component* _owner) {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].active && slots_[i].owner == _owner) Kill(static_cast<int>(i));
+}
+
+void RoutineScheduler::StopAll() {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].active) {
+            slots_[i].running = false;
+            Kill(static_cast<int>(i));
+        }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle _handle) const { return _handle.IsRunning(); }
+
+bool RoutineScheduler::IsFinished(int _slot, uint32_t _generation) const {
+    if (_slot < 0 || static_cast<size_t>(_slot) >= slots_.size()) return true;
+    const Slot& s = slots_[static_cast<size_t>(_slot)];
+    return !s.active || s.generation != _generation || s.stopRequested;
+}
+
+size_t RoutineScheduler::ActiveCount() const {
+    size_t n = 0;
+    for (const Slot& s : slots_) n += s.active ? 1 : 0;
+    return n;
+}
+
+void RoutineScheduler::ResumeFrameWaits(int _frame, double _time) {
+    size_t count = slots_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Slot& s = slots_[i];
+        if (!s.active || s.running || s.stopRequested) continue;
+        const auto& p = s.handle.promise();
+        if (p.waitFrame >= _frame) continue;  // suspended during this frame
+        bool due = (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && _time >= p.wakeTime);
+        if (due) Resume(static_cast<int>(i));
+    }
+}
+
+void RoutineScheduler::ResumeEndOfFrame(int _frame) {
+    size_t count = slots_.size();
+    // Routines that wait for the end of the frame from inside this pass resume next frame.
+    std::vector<int>& due = dueScratch_;
+    due.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Slot& s = slots_[i];
+        if (s.active && !s.running && !s.stopRequested && s.handle.promise().wait == WaitKind::EndOfFrame &&
+            s.handle.promise().waitFrame <= _frame)
+            due.push_back(static_cast<int>(i));
+    }
+    for (int slot : due) {
+        const Slot& s = slots_[static_cast<size_t>(slot)];
+        if (s.active && !s.stopRequested && s.handle.promise().wait == WaitKind::EndOfFrame) Resume(slot);
+    }
+}
+
+}  // namespace engine

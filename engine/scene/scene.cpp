@@ -1,0 +1,183 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+
+#include "engine/scene/routine_scheduler.h"
+#include "engine/scene/time.h"
+
+namespace engine {
+
+Scene::~Scene() { Unload(); }
+
+GameObject* Scene::CreateObject(std::string _name, Transform* _parent, bool _active) {
+    objects_.push_back(std::make_unique<GameObject>(this, std::move(_name)));
+    GameObject* o = objects_.back().get();
+    o->activeSelf_ = _active;
+    if (_parent) {
+        o->transform_.parent_ = _parent;
+        _parent->children_.push_back(&o->transform_);
+    }
+    o->RefreshActive();
+    return o;
+}
+
+GameObject* Scene::CreateTemplate(std::string _name) {
+    objects_.push_back(std::make_unique<GameObject>(this, std::move(_name)));
+    GameObject* o = objects_.back().get();
+    o->isTemplate_ = true;
+    return o;
+}
+
+GameObject* Scene::CloneTree(const GameObject& _src, Transform* _parent, CloneMap& _map,
+                             std::vector<Component*>& _cloned) {
+    objects_.push_back(std::make_unique<GameObject>(this, _src.name_));
+    GameObject* o = objects_.back().get();
+    o->tag_ = _src.tag_;
+    o->layer_ = _src.layer_;
+    o->activeSelf_ = _src.activeSelf_;
+    Transform& t = o->transform_;
+    t.localPosition_ = _src.transform_.localPosition_;
+    t.localRotation_ = _src.transform_.localRotation_;
+    t.localScale_ = _src.transform_.localScale_;
+    if (_parent) {
+        t.parent_ = _parent;
+        _parent->children_.push_back(&t);
+    }
+    _map.Add(&_src, o);
+    _map.Add(&_src.transform_, &t);
+    for (const auto& c : _src.components_) {
+        if (c->destroyed_ || !c->cloner_) continue;
+        std::unique_ptr<Component> copy = c->cloner_(*c);
+        if (!copy) continue;
+        copy->owner_ = o;
+        _map.Add(c.get(), copy.get());
+        _cloned.push_back(copy.get());
+        o->components_.push_back(std::move(copy));
+    }
+    for (const Transform* child : _src.transform_.children_) CloneTree(child->GetGameObject(), &t, _map, _cloned);
+    return o;
+}
+
+GameObject* Scene::Instantiate(const GameObject& _original, Transform* _parent) {
+    CloneMap map;
+    std::vector<Component*> cloned;
+    GameObject* root = CloneTree(_original, _parent, map, cloned);
+    for (Component* c : cloned) c->RemapReferences(map);
+    for (Component* c : cloned) Register(c);
+    root->transform_.MarkDirty();
+    root->RefreshActive();
+    return root;
+}
+
+GameObject* Scene::Instantiate(const GameObject& _original, Vector3 _position, Quaternion _rotation,
+                               Transform* _parent) {
+    CloneMap map;
+    std::vector<Component*> cloned;
+    GameObject* root = CloneTree(_original, _parent, map, cloned);
+    root->transform_.SetPositionAndRotation(_position, _rotation);
+    for (Component* c : cloned) c->RemapReferences(map);
+    for (Component* c : cloned) Register(c);
+    root->RefreshActive();
+    return root;
+}
+
+void Scene::Destroy(GameObject* _object, float _delay) {
+    if (!_object || _object->destroyed_) return;
+    for (const PendingDestroy& p : pendingDestroy_)
+        if (p.object == _object) return;
+    pendingDestroy_.push_back({_object, _delay});
+}
+
+void Scene::DestroyNow(GameObject* _object) {
+    if (_object->destroyed_) return;
+    // Children first, so that no component outlives its parent's components.
+    while (!_object->transform_.children_.empty()) DestroyNow(_object->transform_.children_.back()->owner_);
+    if (_object->activeInHierarchy_) {
+        _object->activeSelf_ = false;
+        _object->RefreshActive();
+    }
+    for (auto& c : _object->components_) {
+        if (c->destroyed_) continue;
+        RoutineScheduler::Current().StopOwner(c.get());
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;
+    }
+    _object->destroyed_ = true;
+    if (_object->transform_.parent_) _object->transform_.parent_->RemoveChild(&_object->transform_);
+    _object->transform_.parent_ = nullptr;
+    componentsDirty_ = true;
+}
+
+void Scene::FlushDestroyed() {
+    if (!pendingDestroy_.empty()) {
+        float dt = Time::DeltaTime();
+        std::vector<GameObject*> now;
+        for (auto it = pendingDestroy_.begin(); it != pendingDestroy_.end();) {
+            it->timeLeft -= dt;
+            if (it->timeLeft <= 0.0f) {
+                now.push_back(it->object);
+                it = pendingDestroy_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (GameObject* o : now) DestroyNow(o);
+    }
+    if (!componentsDirty_) return;
+    componentsDirty_ = false;
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](Component* c) { return c->IsDestroyed(); }),
+                      components_.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
+                   objects_.end());
+}
+
+void Scene::EndBuild() {
+    building_ = false;
+    // Awake and OnEnable of everything built active, in creation order.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->destroyed_ || c->awoken_ || !c->owner_->IsActiveInHierarchy()) continue;
+        c->awoken_ = true;
+        c->Awake();
+        if (c->enabled_ && !c->enableCalled_ && c->owner_->IsActiveInHierarchy()) {
+            c->enableCalled_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void Scene::Unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    // Disable everything, then destroy, so that OnDisable runs before any OnDestroy.
+    for (auto& o : objects_)
+        if (!o->transform_.parent_ && o->activeInHierarchy_ && !o->destroyed_) {
+            o->activeSelf_ = false;
+            o->RefreshActive();
+        }
+    for (Component* c : components_) {
+        if (c->destroyed_) continue;
+        RoutineScheduler::Current().StopOwner(c);
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;
+    }
+    components_.clear();
+    pendingDestroy_.clear();
+    objects_.clear();
+}
+
+GameObject* Scene::Find(const std::string& _name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->IsTemplateTree() && o->name_ == _name) return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::FindWithTag(const std::string& _tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == _tag) return o.get();
+    return nullptr;
+}
+
+}  // namespace engine

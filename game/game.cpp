@@ -1,0 +1,1 @@
+// The game: one folder per subsystem (core, flight, missions, view, frontend, world, scenes).

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/scene/engine.h"
+TEST(Build, Compiles) { EXPECT_TRUE(true); }
