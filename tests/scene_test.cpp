@@ -1,3 +1,309 @@
+// The frame loop: lifecycle order, fixed steps, routines and scene loading.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 #include "engine/scene/engine.h"
-TEST(Build, Compiles) { EXPECT_TRUE(true); }
+#include "engine/scene/time.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every lifecycle call as "<name>.<step>".
+class Recorder : public Component {
+public:
+    Recorder(std::vector<std::string>* _log, std::string _name) : log_(_log), name_(std::move(_name)) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    std::function<void()> onUpdate;
+
+private:
+    void Note(const char* _step) { log_->push_back(name_ + "." + _step); }
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+struct Harness {
+    // Declared before the engine, which records OnDestroy calls into them as it goes.
+    std::vector<std::string> calls;
+    std::function<void(Scene&)> build;
+    Engine engine;
+
+    Harness() {
+        Log::SetEcho(false);
+        engine.RegisterScene(0, [this](Scene& _s) {
+            if (build) build(_s);
+        });
+        engine.RegisterScene(1, [](Scene& _s) { _s.CreateObject("second scene"); });
+    }
+    void Load() { engine.LoadScene(0); }
+    void Frame(double _dt = 1.0 / 60.0) { engine.RunFrame(_dt); }
+    Scene& GetScene() { return *engine.GetScene(); }
+    // The calls recorded since the last Take.
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Lifecycle, SceneObjectsWakeInCreationOrderAfterTheBuild) {
+    Harness h;
+    h.build = [&](Scene& _s) {
+        GameObject* a = _s.CreateObject("a");
+        a->AddComponent<Recorder>(&h.calls, "a");
+        h.calls.push_back("built");
+        _s.CreateObject("b")->AddComponent<Recorder>(&h.calls, "b");
+    };
+    h.Load();
+    EXPECT_EQ(h.Take(), (Calls{"built", "a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    // 1/60 s is less than the 0.02 s fixed step: no FixedUpdate in the first frame.
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"a.Start", "a.Update", "b.Start", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                               "b.LateUpdate"}));
+}
+
+TEST(Lifecycle, InactiveObjectWakesOnFirstActivationAndStartsBeforeItsFirstStep) {
+    Harness h;
+    GameObject* pooled = nullptr;
+    h.build = [&](Scene& _s) {
+        pooled = _s.CreateObject("pooled", nullptr, false);
+        pooled->AddComponent<Recorder>(&h.calls, "p");
+    };
+    h.Load();
+    h.Frame();
+    EXPECT_TRUE(h.Take().empty()) << "an inactive object must not wake";
+    // Added to an inactive object later: still waits for activation.
+    pooled->AddComponent<Recorder>(&h.calls, "q");
+    EXPECT_TRUE(h.Take().empty());
+    pooled->SetActive(true);
+    EXPECT_EQ(h.Take(), (Calls{"p.Awake", "p.OnEnable", "q.Awake", "q.OnEnable"}));
+    h.Frame();
+    Calls c = h.Take();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c[0], "p.Start") << "Start comes before the first FixedUpdate or Update";
+    pooled->SetActive(false);
+    EXPECT_EQ(h.Take(), (Calls{"p.OnDisable", "q.OnDisable"}));
+    pooled->SetActive(true);
+    EXPECT_EQ(h.Take(), (Calls{"p.OnEnable", "q.OnEnable"})) << "Awake runs only once";
+}
+
+TEST(Lifecycle, ComponentDisabledMidFrameSkipsItsUpdate) {
+    Harness h;
+    Recorder* second = nullptr;
+    h.build = [&](Scene& _s) {
+        Recorder* first = _s.CreateObject("a")->AddComponent<Recorder>(&h.calls, "a");
+        second = _s.CreateObject("b")->AddComponent<Recorder>(&h.calls, "b");
+        first->onUpdate = [&] { second->SetEnabled(false); };
+    };
+    h.Load();
+    h.Take();
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"a.Start", "a.Update", "b.OnDisable", "a.LateUpdate"}));
+}
+
+TEST(Lifecycle, UnloadDisablesEverythingBeforeDestroying) {
+    Harness h;
+    h.build = [&](Scene& _s) {
+        _s.CreateObject("a")->AddComponent<Recorder>(&h.calls, "a");
+        _s.CreateObject("b")->AddComponent<Recorder>(&h.calls, "b");
+    };
+    h.Load();
+    h.Frame();
+    h.Take();
+    h.engine.LoadScene(1);
+    EXPECT_EQ(h.Take(), (Calls{"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
+    EXPECT_NE(h.GetScene().Find("second scene"), nullptr);
+}
+
+TEST(Templates, CloneUnderParentAndAtTopLevel) {
+    Harness h;
+    GameObject* tmpl = nullptr;
+    GameObject* parent = nullptr;
+    h.build = [&](Scene& _s) {
+        tmpl = _s.CreateTemplate("Bullet");
+        tmpl->SetTag("Bullet");
+        tmpl->AddComponent<Recorder>(&h.calls, "t");
+        GameObject* child = _s.CreateObject("tracer", &tmpl->GetTransform());
+        child->GetTransform().SetLocalPosition({0, 0, 2});
+        parent = _s.CreateObject("pool");
+        parent->GetTransform().SetPosition({100, 0, 0});
+    };
+    h.Load();
+    EXPECT_TRUE(h.Take().empty()) << "templates never wake";
+    GameObject* clone = h.GetScene().Instantiate(*tmpl, &parent->GetTransform());
+    EXPECT_EQ(h.Take(), (Calls{"t.Awake", "t.OnEnable"}));
+    EXPECT_EQ(clone->GetTag(), "Bullet");
+    ASSERT_EQ(clone->GetTransform().GetChildCount(), 1);
+    EXPECT_EQ(clone->GetTransform().GetChild(0)->GetPosition(), Vector3(100, 0, 2));
+    GameObject* top = h.GetScene().Instantiate(*tmpl, Vector3(0, 5, 0), Quaternion::identity());
+    EXPECT_EQ(top->GetTransform().GetParent(), nullptr);
+    EXPECT_EQ(top->GetTransform().GetPosition(), Vector3(0, 5, 0));
+    EXPECT_EQ(tmpl->GetTransform().GetChildCount(), 1) << "cloning must not touch the template";
+}
+
+TEST(FixedStep, StepCountFollowsTheAccumulator) {
+    struct Case {
+        std::vector<double> frames;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {{1.0 / 60, 1.0 / 60, 1.0 / 60, 1.0 / 60, 1.0 / 60, 1.0 / 60}, {0, 1, 1, 1, 1, 1}},
+        {{0.02, 0.02, 0.05}, {1, 1, 2}},
+        {{0.01, 0.01, 0.01}, {0, 1, 0}},
+        // A long hitch is capped at 1/3 s: 16 steps, not 50.
+        {{1.0}, {16}},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.build = [](Scene& _s) { _s.CreateObject("x"); };
+        h.Load();
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            h.Frame(c.frames[i]);
+            EXPECT_EQ(h.engine.GetFixedStepsLastFrame(), c.steps[i]) << "frame " << i;
+        }
+    }
+}
+
+TEST(FixedStep, TimeScaleZeroStopsFixedStepsAndScaledTime) {
+    Harness h;
+    h.build = [](Scene& _s) { _s.CreateObject("x"); };
+    h.Load();
+    Time::SetTimeScale(0.0f);
+    for (int i = 0; i < 10; ++i) h.Frame();
+    EXPECT_EQ(Time::GetTime(), 0.0f);
+    EXPECT_EQ(Time::DeltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 1.0f / 60.0f);
+    EXPECT_EQ(h.engine.GetFixedStepsLastFrame(), 0);
+    Time::SetTimeScale(1.0f);
+}
+
+// ---- routines ----------------------------------------------------------------
+
+namespace {
+
+class RoutineHost : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    Routine WaitThen(float _seconds, std::string _tag) {
+        log->push_back(_tag + ".begin@" + std::to_string(Time::FrameCount()));
+        co_await WaitForSeconds(_seconds);
+        log->push_back(_tag + ".end@" + std::to_string(Time::FrameCount()));
+    }
+    Routine NextThenEnd() {
+        log->push_back("n.begin@" + std::to_string(Time::FrameCount()));
+        co_await NextFrame();
+        log->push_back("n.next@" + std::to_string(Time::FrameCount()));
+        co_await EndOfFrame();
+        log->push_back("n.eof@" + std::to_string(Time::FrameCount()));
+    }
+    Routine Parent() {
+        log->push_back("parent.begin");
+        co_await WaitThen(0.05f, "child");
+        log->push_back("parent.end@" + std::to_string(Time::FrameCount()));
+    }
+    Routine LoadSceneThenGoOn() {
+        co_await NextFrame();
+        SceneManager::LoadScene(1);
+        log->push_back("after load request");
+        co_await EndOfFrame();
+        log->push_back("end of frame still in old scene");
+    }
+};
+
+}  // namespace
+
+TEST(Routines, StartRunsAtOnceToTheFirstWaitAndTimedWaitsFollowScaledTime) {
+    Harness h;
+    RoutineHost* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+    h.Load();
+    host->log = &h.calls;
+    h.Frame();  // frame 1
+    RoutineHandle handle = host->StartRoutine(host->WaitThen(0.1f, "w"));
+    EXPECT_EQ(h.Take(), (Calls{"w.begin@1"}));
+    EXPECT_TRUE(handle.IsRunning());
+    // 0.1 s from t = 1/60 s: due once time reaches 7/60 s, at frame 7.
+    for (int i = 0; i < 5; ++i) h.Frame();
+    EXPECT_TRUE(h.Take().empty());
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"w.end@7"}));
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST(Routines, TimeScaleZeroFreezesOnlyTimedWaits) {
+    Harness h;
+    RoutineHost* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+    h.Load();
+    host->log = &h.calls;
+    h.Frame();
+    host->StartRoutine(host->WaitThen(0.05f, "w"));
+    host->StartRoutine(host->NextThenEnd());
+    h.Take();
+    Time::SetTimeScale(0.0f);
+    for (int i = 0; i < 30; ++i) h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"n.next@2", "n.eof@2"})) << "next-frame and end-of-frame waits go on during a pause";
+    Time::SetTimeScale(1.0f);
+    for (int i = 0; i < 3; ++i) h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"w.end@34"}));
+}
+
+TEST(Routines, StoppedWithTheirComponentOrObject) {
+    Harness h;
+    RoutineHost* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+    h.Load();
+    host->log = &h.calls;
+    RoutineHandle a = host->StartRoutine(host->WaitThen(0.05f, "a"));
+    host->GetGameObject().SetActive(false);
+    EXPECT_FALSE(a.IsRunning());
+    host->GetGameObject().SetActive(true);
+    RoutineHandle b = host->StartRoutine(host->WaitThen(0.05f, "b"));
+    host->StopRoutine(b);
+    EXPECT_FALSE(b.IsRunning());
+    RoutineHandle c = host->StartRoutine(host->WaitThen(0.05f, "c"));
+    h.engine.LoadScene(1);
+    EXPECT_FALSE(c.IsRunning());
+    for (int i = 0; i < 10; ++i) h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"a.begin@0", "b.begin@0", "c.begin@0"}));
+}
+
+TEST(Routines, AwaitingARoutineWaitsForItToFinish) {
+    Harness h;
+    RoutineHost* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+    h.Load();
+    host->log = &h.calls;
+    h.Frame();
+    RoutineHandle p = host->StartRoutine(host->Parent());
+    for (int i = 0; i < 5; ++i) h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"parent.begin", "child.begin@1", "child.end@4", "parent.end@4"}));
+    EXPECT_FALSE(p.IsRunning());
+}
+
+TEST(Routines, SceneLoadAskedInsideARoutineHappensAtTheEndOfTheFrame) {
+    Harness h;
+    RoutineHost* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+    h.Load();
+    host->log = &h.calls;
+    host->StartRoutine(host->LoadSceneThenGoOn());
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"after load request", "end of frame still in old scene"}));
+    EXPECT_EQ(h.GetScene().GetIndex(), 1);
+}

@@ -134,8 +134,10 @@ Quaternion Quaternion::FromToRotation(Vector3 _from, Vector3 _to) {
 }
 
 float Quaternion::Angle(Quaternion _a, Quaternion _b) {
-    float d = std::fabs(Dot(_a, _b));
-    return d >= 1.0f ? 0.0f : 2.0f * std::acos(d) * Mathf::Rad2Deg;
+    // atan2 of the relative rotation stays precise near zero, where acos does not.
+    Quaternion r = _a.Inverse() * _b;
+    float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion _from, Quaternion _to, float _maxDegrees) {

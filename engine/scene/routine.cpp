@@ -158,7 +158,8 @@ void RoutineScheduler::ResumeFrameWaits(int _frame, double _time) {
         if (!s.active || s.running || s.stopRequested) continue;
         const auto& p = s.handle.promise();
         if (p.waitFrame >= _frame) continue;  // suspended during this frame
-        bool due = (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && _time >= p.wakeTime);
+        // A microsecond of tolerance absorbs the rounding of float waits and summed frames.
+        bool due = (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && _time + 1e-6 >= p.wakeTime);
         if (due) Resume(static_cast<int>(i));
     }
 }
