@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs, non-interactively, the Debian packages that building, running and
+# testing the game need; only those that are missing. Safe to run again.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # engine: window, GL, sound, header-only stb
+  libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libopenal-dev libstb-dev
+  # tests and benchmarks (Bullet is for the physics benchmark only)
+  googletest libgtest-dev libbenchmark-dev libbullet-dev
+  # content: voices, sound tools, music, fonts with kana and kanji
+  espeak-ng sox libsox-fmt-all vorbis-tools abcmidi fluidsynth fluid-soundfont-gm
+  fonts-dejavu-core fonts-ipafont-gothic
+  # screenshots and window tests without a display
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "setup: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
