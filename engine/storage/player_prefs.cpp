@@ -1,0 +1,173 @@
+#include "engine/storage/player_prefs.h"
+
+#include "engine/core/log.h"
+#include "engine/storage/file_prefs_backend.h"
+#include "engine/storage/prefs_format.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kTag = "Settings";
+
+struct PrefsState {
+    PrefsEntries entries;
+    std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefsBackend>();
+    // Reused for every write, so a frame that saves does not grow the heap.
+    std::string text;
+    bool dirty = false;
+    bool failing = false;
+    int writeCount = 0;
+};
+
+PrefsState& State() {
+    static PrefsState state;
+    return state;
+}
+
+template <class T>
+const T* Find(std::string_view _key) {
+    const PrefsEntries& entries = State().entries;
+    const auto it = entries.find(_key);
+    return it == entries.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+void Store(std::string_view _key, PrefsValue&& _value) {
+    PrefsState& s = State();
+    const auto it = s.entries.find(_key);
+    if (it == s.entries.end()) s.entries.emplace(std::string(_key), std::move(_value));
+    else if (IsSamePrefsValue(it->second, _value)) return;
+    else it->second = std::move(_value);
+    s.dirty = true;
+}
+
+void SetAsideDamaged(const std::string& _reason) {
+    PrefsState& s = State();
+    std::string keptAs;
+    std::string error;
+    const std::string& location = s.backend->GetLocation();
+    if (s.backend->SetAside(keptAs, error))
+        Log::Info(kTag, "settings file " + location + " is damaged (" + _reason + "); kept it as " + keptAs +
+                            " and started with defaults");
+    else
+        Log::Info(kTag, "settings file " + location + " is damaged (" + _reason + ") and could not be kept (" +
+                            error + "); started with defaults");
+}
+
+void Load() {
+    PrefsState& s = State();
+    std::string text;
+    std::string error;
+    switch (s.backend->Read(text, error)) {
+    case PrefsReadResult::kMissing:
+        return;
+    case PrefsReadResult::kRead:
+        if (!DecodePrefs(text, s.entries, error)) SetAsideDamaged(error);
+        return;
+    case PrefsReadResult::kFailed:
+        SetAsideDamaged("unreadable: " + error);
+        return;
+    }
+}
+
+}  // namespace
+
+bool PlayerPrefs::HasKey(std::string_view _key) { return State().entries.contains(_key); }
+
+int PlayerPrefs::GetInt(std::string_view _key, int _default) {
+    const int* value = Find<int>(_key);
+    return value ? *value : _default;
+}
+
+float PlayerPrefs::GetFloat(std::string_view _key, float _default) {
+    const float* value = Find<float>(_key);
+    return value ? *value : _default;
+}
+
+std::string PlayerPrefs::GetString(std::string_view _key, std::string_view _default) {
+    const std::string* value = Find<std::string>(_key);
+    return value ? *value : std::string(_default);
+}
+
+void PlayerPrefs::SetInt(std::string_view _key, int _value) { Store(_key, PrefsValue(_value)); }
+
+void PlayerPrefs::SetFloat(std::string_view _key, float _value) { Store(_key, PrefsValue(_value)); }
+
+void PlayerPrefs::SetString(std::string_view _key, std::string_view _value) {
+    Store(_key, PrefsValue(std::string(_value)));
+}
+
+void PlayerPrefs::DeleteKey(std::string_view _key) {
+    PrefsState& s = State();
+    const auto it = s.entries.find(_key);
+    if (it == s.entries.end()) return;
+    s.entries.erase(it);
+    s.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    PrefsState& s = State();
+    if (s.entries.empty()) return;
+    s.entries.clear();
+    s.dirty = true;
+}
+
+bool PlayerPrefs::Save() {
+    PrefsState& s = State();
+    if (!s.dirty) return true;
+    EncodePrefs(s.entries, s.text);
+    std::string error;
+    if (!s.backend->Write(s.text, error)) {
+        if (!s.failing)
+            Log::Info(kTag, "could not save settings to " + s.backend->GetLocation() + " (" + error +
+                                "); will retry at the next frame end");
+        s.failing = true;
+        return false;
+    }
+    if (s.failing) Log::Info(kTag, "saved settings to " + s.backend->GetLocation() + " again");
+    s.failing = false;
+    s.dirty = false;
+    ++s.writeCount;
+    return true;
+}
+
+void PlayerPrefs::Open(std::unique_ptr<PrefsBackend> _backend) {
+    Close();
+    State().backend = std::move(_backend);
+    Load();
+}
+
+void PlayerPrefs::OpenFile(const std::string& _path) { Open(std::make_unique<FilePrefsBackend>(_path)); }
+
+void PlayerPrefs::OpenDefaultFile() {
+    const std::string path = FilePrefsBackend::GetDefaultPath();
+    if (path.empty()) {
+        Log::Info(kTag, "no home folder for the settings file; settings are kept in memory only");
+        UseMemory();
+        return;
+    }
+    OpenFile(path);
+}
+
+void PlayerPrefs::UseMemory() { Open(std::make_unique<MemoryPrefsBackend>()); }
+
+void PlayerPrefs::Close() {
+    PrefsState& s = State();
+    if (!Save()) Log::Info(kTag, "closed " + s.backend->GetLocation() + " with unsaved changes; they are lost");
+    s.entries.clear();
+    s.backend = std::make_unique<MemoryPrefsBackend>();
+    s.dirty = false;
+    s.failing = false;
+}
+
+bool PlayerPrefs::HasPendingChanges() { return State().dirty; }
+
+int PlayerPrefs::GetWriteCount() { return State().writeCount; }
+
+const std::string& PlayerPrefs::GetLocation() { return State().backend->GetLocation(); }
+
+PrefsBackend& PlayerPrefs::GetBackend() { return *State().backend; }
+
+void PrefsSystem::EndFrame() { PlayerPrefs::Save(); }
+
+}  // namespace engine

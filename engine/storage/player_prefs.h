@@ -1,0 +1,68 @@
+// The stored settings: a persistent key-value store of ints, floats and strings,
+// the only state that outlives a scene change or a restart.
+//
+// Conventions: a key holds one value of one type; HasKey reports it whatever
+// the type, and reading it as another type gives the caller's default. Floats
+// come back bit for bit (-0, denormals, infinities, NaN payloads). Keys and
+// strings are arbitrary bytes. Setting a key to the value it already holds
+// changes nothing. Changes are written by PrefsSystem once, at the end of the
+// frame that made them, or at once by Save; a write that fails keeps them
+// pending and is tried again at the next frame end, with one log line per run
+// of failures. A damaged store is set aside, the game starts with defaults and
+// one "[Settings]" line names where the damaged copy went.
+//
+// The store starts in memory (headless runs, tests); the desktop program opens
+// the settings file. Everything runs on the main thread. The text form lives in
+// prefs_format.h, the places it is kept in prefs_backend.h and
+// file_prefs_backend.h; this module does no I/O of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/engine.h"
+#include "engine/storage/prefs_backend.h"
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    static bool HasKey(std::string_view _key);
+    static int GetInt(std::string_view _key, int _default = 0);
+    static float GetFloat(std::string_view _key, float _default = 0.0f);
+    static std::string GetString(std::string_view _key, std::string_view _default = "");
+    static void SetInt(std::string_view _key, int _value);
+    static void SetFloat(std::string_view _key, float _value);
+    static void SetString(std::string_view _key, std::string_view _value);
+    static void DeleteKey(std::string_view _key);
+    static void DeleteAll();
+
+    // Writes pending changes now; true when the backend holds every change.
+    static bool Save();
+
+    // Each of these saves and closes the current store first, then loads the
+    // new one. OpenFile takes the path given with --prefs; OpenDefaultFile the
+    // user's data folder (FilePrefsBackend::GetDefaultPath).
+    static void OpenFile(const std::string& _path);
+    static void OpenDefaultFile();
+    static void UseMemory();
+    static void Open(std::unique_ptr<PrefsBackend> _backend);
+    // Saves pending changes and leaves an empty in-memory store.
+    static void Close();
+
+    static bool HasPendingChanges();
+    // Successful backend writes since launch: tests count them.
+    static int GetWriteCount();
+    static const std::string& GetLocation();
+    // The open backend, for tests and tools that inspect it.
+    static PrefsBackend& GetBackend();
+};
+
+// Writes the frame's settings changes at the frame's end; add one to the Engine.
+class PrefsSystem final : public EngineSystem {
+public:
+    void EndFrame() override;
+};
+
+}  // namespace engine
