@@ -1,0 +1,36 @@
+// Command-line options of the velmora program. They are for tests and tools:
+// the game itself reads no configuration files and no option touches the
+// stored settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+inline constexpr const char* USAGE =
+    "usage: velmora [--headless] [--scene N] [--seconds S] [--seed K] [--prefs FILE]\n"
+    "               [--input FILE] [--size WxH] [--autopilot] [--end-after S]\n"
+    "               [--screenshot FILE] [--gallery] [--bench S] [--help]\n";
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    int scene = 0;
+    double seconds = -1.0;  // run this long, then stop (< 0: until closed)
+    uint64_t seed = 1942;
+    std::string prefsFile;   // empty: headless uses memory, the desktop its data folder
+    std::string inputFile;   // scripted input (headless)
+    int width = 1280, height = 720;
+    bool sizeGiven = false;
+    bool autopilot = false;
+    double endAfter = -1.0;  // lethal damage to the player at this time
+    std::string screenshot;  // write a PNG of the last frame
+    bool gallery = false;
+    double benchSeconds = -1.0;
+};
+
+// False with a message for a malformed command line.
+bool ParseOptions(int _argc, char** _argv, Options& _out, std::string& _error);
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+// Builds the engine with its systems for the chosen platform and runs frames
+// until the time is up or the player closes the game.
+#pragma once
+
+#include "app/options.h"
+
+namespace velmora {
+
+// The scene index the gallery is registered under, beside the game's 0-2.
+inline constexpr int GALLERY_SCENE = 100;
+
+// Runs the program; returns the process exit code.
+int Run(const Options& _options);
+
+}  // namespace velmora
