@@ -131,7 +131,9 @@ PrefsReadResult FilePrefsBackend::Read(std::string& _text, std::string& _error) 
 }
 
 bool FilePrefsBackend::Write(std::string_view _text, std::string& _error) {
-    std::string temp = folder_ + "/" + name_ + std::string(kTempInfix) + std::string(kTempPattern);
+    // mkstemp fills in the pattern, so each write starts from a fresh copy.
+    std::string& temp = tempPath_;
+    temp.assign(folder_).append("/").append(name_).append(kTempInfix).append(kTempPattern);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         _error = ErrnoText("create a temporary file in " + folder_);
@@ -172,6 +174,11 @@ bool FilePrefsBackend::SyncFolder(std::string& _error) const {
 
 bool FilePrefsBackend::SetAside(std::string& _keptAs, std::string& _error) {
     const std::string base = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    struct stat info{};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        _error = path_ + " is a folder; left in place";
+        return false;
+    }
     _keptAs = base;
     for (int n = 2; Exists(_keptAs); ++n) {
         if (n > kMaxAsideNames) {

@@ -7,7 +7,8 @@
 // file holds either the old contents or the new ones, whole. A write that fails
 // at any step removes its temporary and leaves the old file as it was.
 // Damaged files are renamed to "<name>.damaged-<unix seconds>" (with "-2",
-// "-3", ... when that name is taken).
+// "-3", ... when that name is taken); a folder in the file's place is never
+// moved, only reported.
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ private:
     std::string path_;
     std::string folder_;
     std::string name_;
+    std::string tempPath_;
 };
 
 }  // namespace engine

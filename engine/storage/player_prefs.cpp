@@ -94,6 +94,9 @@ void PlayerPrefs::SetInt(std::string_view _key, int _value) { Store(_key, PrefsV
 void PlayerPrefs::SetFloat(std::string_view _key, float _value) { Store(_key, PrefsValue(_value)); }
 
 void PlayerPrefs::SetString(std::string_view _key, std::string_view _value) {
+    // Menus write their settings again on every change; the same text costs nothing.
+    const std::string* current = Find<std::string>(_key);
+    if (current != nullptr && *current == _value) return;
     Store(_key, PrefsValue(std::string(_value)));
 }
 
