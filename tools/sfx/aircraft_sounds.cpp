@@ -19,15 +19,30 @@ struct EngineDesign {
     int cylinders = 14;
     // Firings vary a little from cylinder to cylinder; that unevenness, repeating
     // every two turns, is what makes a radial rumble rather than hum.
-    float cylinderSpread = 0.25f;
-    float firingJitter = 0.08f;
+    float cylinderSpread = 0.35f;
+    double cylinderTimingSeconds = 0.0004;
+    // The two rows fire in turn and the rear row's exhaust sounds weaker, which
+    // puts a gruff undertone an octave below the firing note.
+    float rearRowGain = 0.7f;
+    float firingJitter = 0.1f;
     double timingJitterSeconds = 0.00012;
+    // The governor hunts a little: the speed swings by this fraction, this many
+    // times per loop (a whole number, so the loop still joins).
+    double huntDepth = 0.004;
+    double huntCyclesPerLoop = 2.0;
     double pulseDecaySeconds = 0.0014;
     // Exhaust noise carried by each firing, and occasional louder pops.
     double crackleDecaySeconds = 0.003;
     double popsPerSecond = 18.0;
     double popDecaySeconds = 0.006;
 };
+
+// Time as the engine sees it, running a little fast and slow as the governor
+// hunts. The warp is periodic over the loop, so warped content still loops.
+double EngineTime(const EngineDesign& _design, double _t) {
+    const double huntHz = _design.huntCyclesPerLoop / _design.loopSeconds;
+    return _t + _design.huntDepth / (kTwoPi * huntHz) * std::sin(kTwoPi * huntHz * _t);
+}
 
 // One firing: a fast pressure rise and a smooth fall, with a little turbulence.
 Signal FiringPulse(const EngineDesign& _design, float _noiseAmount, Noise& _noise) {
@@ -44,12 +59,18 @@ Signal FiringPulse(const EngineDesign& _design, float _noiseAmount, Noise& _nois
 Signal FiringTrain(const EngineDesign& _design, Noise& _noise) {
     Signal train(static_cast<size_t>(Samples(_design.loopSeconds)), 0.0f);
     std::vector<float> cylinderGain(static_cast<size_t>(_design.cylinders));
-    for (float& gain : cylinderGain) gain = 1.0f - _design.cylinderSpread * _noise.Unit();
+    std::vector<double> cylinderOffset(static_cast<size_t>(_design.cylinders));
+    for (size_t c = 0; c < cylinderGain.size(); ++c) {
+        const float row = c % 2 == 1 ? _design.rearRowGain : 1.0f;
+        cylinderGain[c] = row * (1.0f - _design.cylinderSpread * _noise.Unit());
+    }
+    for (double& offset : cylinderOffset) offset = _design.cylinderTimingSeconds * _noise.White();
     const double firingHz = _design.crankHz * _design.cylinders / 2.0;
     const int firings = static_cast<int>(std::lround(firingHz * _design.loopSeconds));
     for (int k = 0; k < firings; ++k) {
-        const double time = k / firingHz + _design.timingJitterSeconds * _noise.White();
-        const float gain = cylinderGain[static_cast<size_t>(k % _design.cylinders)] * (1.0f + _design.firingJitter * _noise.White());
+        const size_t cylinder = static_cast<size_t>(k % _design.cylinders);
+        const double time = EngineTime(_design, k / firingHz) + cylinderOffset[cylinder] + _design.timingJitterSeconds * _noise.White();
+        const float gain = cylinderGain[cylinder] * (1.0f + _design.firingJitter * _noise.White());
         AddGrainWrapped(train, FiringPulse(_design, 0.3f, _noise), Samples(time), gain);
     }
     return train;
@@ -66,12 +87,53 @@ Signal ExhaustCrackle(const EngineDesign& _design, Noise& _noise) {
         for (size_t i = 0; i < grain.size(); ++i) grain[i] = DecayEnvelope(Seconds(static_cast<int>(i)), _decay) * _noise.White();
         AddGrainWrapped(crackle, grain, _start, _gain);
     };
-    for (int k = 0; k < firings; ++k) burst(_design.crackleDecaySeconds, Samples(k / firingHz), 0.3f + 0.2f * _noise.Unit());
+    const auto firingStart = [&](int _k) { return Samples(EngineTime(_design, _k / firingHz)); };
+    for (int k = 0; k < firings; ++k) burst(_design.crackleDecaySeconds, firingStart(k), 0.3f + 0.2f * _noise.Unit());
     for (int k = 0; k < pops; ++k) {
-        const int firing = _noise.Range(0, firings);
-        burst(_design.popDecaySeconds, Samples(firing / firingHz), 0.8f + 0.8f * _noise.Unit());
+        burst(_design.popDecaySeconds, firingStart(_noise.Range(0, firings)), 0.8f + 0.8f * _noise.Unit());
     }
     return crackle;
+}
+
+// The exhaust: the pulse train rings in the stacks and growls through
+// saturation, with the roar of hot gas riding on each firing.
+Signal ExhaustLayer(const EngineDesign& _design, Noise& _noise) {
+    const float roarLevel = 0.6f;
+    const Signal train = FiringTrain(_design, _noise);
+    const Signal gas = WhiteNoise(static_cast<int>(train.size()), _noise);
+    Biquad stackLow = Biquad::LowPass(1800.0, 0.9);
+    Biquad stackBody = Biquad::BandPass(520.0, 1.6);
+    Biquad roarBand = Biquad::BandPass(420.0, 0.8);
+    OnePole roarFollow(300.0);
+    Biquad rumbleHigh = Biquad::HighPass(28.0);
+    return SteadyStateLoop(train, [&](float _x, int _i) {
+        const float roar = roarFollow.Process(_x) * roarBand.Process(gas[static_cast<size_t>(_i)]);
+        const float body = stackLow.Process(_x) + 1.5f * stackBody.Process(_x) + roarLevel * 6.0f * roar;
+        return SoftClip(0.6f * rumbleHigh.Process(body));
+    });
+}
+
+// The propeller: the blade-passing tone with two overtones, and air chopped at
+// the same rate, both following the engine's hunting.
+Signal PropellerLayer(const EngineDesign& _design, double _bladeHz, Noise& _noise) {
+    const float toneLevel = 0.45f;
+    const float swishLevel = 0.25f;
+    Biquad swishLow = Biquad::LowPass(450.0);
+    return SteadyStateLoop(WhiteNoise(Samples(_design.loopSeconds), _noise), [&](float _x, int _i) {
+        const double spin = kTwoPi * _bladeHz * EngineTime(_design, Seconds(_i));
+        const float tone = static_cast<float>(std::sin(spin) + 0.5 * std::sin(2.0 * spin + 0.7) + 0.2 * std::sin(3.0 * spin + 1.9));
+        const float chop = static_cast<float>(0.55 + 0.45 * std::sin(spin));
+        return toneLevel * tone + swishLevel * chop * chop * swishLow.Process(_x);
+    });
+}
+
+// Wind over the canopy, gusting twice and thrice per loop.
+Signal WindLayer(double _loopSeconds, Noise& _noise) {
+    Biquad windBand = Biquad::BandPass(900.0, 0.6);
+    return SteadyStateLoop(WhiteNoise(Samples(_loopSeconds), _noise), [&](float _x, int _i) {
+        const float gust = 1.0f + 0.3f * SineAt(2.0 / _loopSeconds, _i) + 0.2f * SineAt(3.0 / _loopSeconds, _i, 1.0);
+        return gust * windBand.Process(_x);
+    });
 }
 
 }  // namespace
@@ -80,50 +142,24 @@ Signal EnginePlayer() {
     const EngineDesign design;
     const double propellerRatio = 0.6;  // reduction gear, crank to propeller
     const int blades = 3;
-    const float pulseLevel = 1.0f;
+    const float exhaustLevel = 1.0f;
     const float crackleLevel = 0.22f;
-    const float thrumLevel = 0.45f;
-    const float swishLevel = 0.25f;
+    const float propellerLevel = 1.0f;
     const float windLevel = 0.07f;
 
     Noise noise(0xE41);
-    const int length = Samples(design.loopSeconds);
-    const double bladeHz = design.crankHz * propellerRatio * blades;
-
-    // Exhaust: the pulse train rings in the stacks, then growls through saturation.
-    Biquad stackLow = Biquad::LowPass(1800.0, 0.9);
-    Biquad stackBody = Biquad::BandPass(520.0, 1.6);
-    Biquad rumbleHigh = Biquad::HighPass(28.0);
-    const Signal exhaust = SteadyStateLoop(FiringTrain(design, noise), [&](float _x, int) {
-        const float body = stackLow.Process(_x) + 1.5f * stackBody.Process(_x);
-        return SoftClip(1.4f * rumbleHigh.Process(body));
-    });
+    const Signal exhaust = ExhaustLayer(design, noise);
     Biquad crackleBand = Biquad::HighPass(1200.0);
     Biquad crackleTop = Biquad::LowPass(7000.0);
     const Signal crackle = SteadyStateLoop(ExhaustCrackle(design, noise), [&](float _x, int) {
         return crackleTop.Process(crackleBand.Process(_x));
     });
+    const Signal propeller = PropellerLayer(design, design.crankHz * propellerRatio * blades, noise);
+    const Signal wind = WindLayer(design.loopSeconds, noise);
 
-    // Propeller: the blade-passing tone and air chopped at the same rate.
-    Biquad swishLow = Biquad::LowPass(450.0);
-    const Signal air = WhiteNoise(length, noise);
-    const Signal swish = SteadyStateLoop(air, [&](float _x, int _i) {
-        const float chop = 0.55f + 0.45f * SineAt(bladeHz, _i);
-        return chop * chop * swishLow.Process(_x);
-    });
-
-    // Wind over the canopy, gusting twice and thrice per loop.
-    Biquad windBand = Biquad::BandPass(900.0, 0.6);
-    const Signal wind = SteadyStateLoop(WhiteNoise(length, noise), [&](float _x, int _i) {
-        const float gust = 1.0f + 0.3f * SineAt(2.0 / design.loopSeconds, _i) + 0.2f * SineAt(3.0 / design.loopSeconds, _i, 1.0);
-        return gust * windBand.Process(_x);
-    });
-
-    Signal out(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) {
-        const size_t s = static_cast<size_t>(i);
-        const float thrum = SineAt(bladeHz, i) + 0.5f * SineAt(2.0 * bladeHz, i, 0.7) + 0.2f * SineAt(3.0 * bladeHz, i, 1.9);
-        out[s] = pulseLevel * exhaust[s] + crackleLevel * crackle[s] + thrumLevel * thrum + swishLevel * swish[s] + windLevel * wind[s];
+    Signal out(exhaust.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = exhaustLevel * exhaust[i] + crackleLevel * crackle[i] + propellerLevel * propeller[i] + windLevel * wind[i];
     }
     NormalizePeak(out);
     return out;
@@ -131,7 +167,7 @@ Signal EnginePlayer() {
 
 Signal EngineDistant() {
     EngineDesign design;
-    design.cylinderSpread = 0.35f;  // the uneven beat carries further than the tone
+    design.cylinderSpread = 0.5f;  // the uneven beat carries further than the tone
     const double lowPassHz = 520.0;
     const double fadeCyclesPerLoop = 2.0;  // the air between us makes the drone swell and fade
     const float fadeDepth = 0.25f;

@@ -2,6 +2,8 @@
 // cannon, the last shot of a burst with its echo, and the hiss of an
 // overheating gun. Each shot is a sharp crack, a body of blast noise, a low
 // thump and the click of the action, varied a little from shot to shot.
+#include <algorithm>
+
 #include "sounds.h"
 
 namespace sfx {
@@ -48,7 +50,9 @@ const ShotDesign kCannon{
 Signal Shot(const ShotDesign& _design, Noise& _noise) {
     const float level = 1.0f + _design.levelSpread * _noise.White();
     const double tone = 1.0 + _design.toneSpread * _noise.White();
-    Signal grain(static_cast<size_t>(Samples(0.15)));
+    // Long enough for the slowest part to die away; cut any earlier and the cut clicks.
+    const double seconds = 8.0 * std::max(_design.bodyDecaySeconds, _design.thumpDecaySeconds);
+    Signal grain(static_cast<size_t>(Samples(seconds)));
     Biquad crackFilter = Biquad::HighPass(_design.crackHighPassHz * tone);
     Biquad bodyFilter = Biquad::LowPass(_design.bodyLowPassHz * tone, 1.1);
     Biquad clickFilter = Biquad::BandPass(_design.clickHz * tone, 6.0);
@@ -87,11 +91,13 @@ Signal MachineGunLoop() {
         const double time = cannonOffsetSeconds + k * loopSeconds / cannonRounds + timingJitterSeconds * noise.White();
         AddGrainWrapped(dry, Shot(kCannon, noise), Samples(time));
     }
+    // The air swallows the highs of the reverberation first.
     Reverb air(1.0, 0.72f, 3500.0);
+    Biquad airLow = Biquad::LowPass(5000.0);
     Biquad dcBlock = Biquad::HighPass(35.0);
     Signal out = SteadyStateLoop(dry, [&](float _x, int) {
         const float x = dcBlock.Process(_x);
-        return SoftClip(0.8f * (x + reverbLevel * air.Process(x)));
+        return SoftClip(0.8f * (x + reverbLevel * airLow.Process(air.Process(x))));
     });
     NormalizePeak(out);
     return out;
@@ -110,12 +116,14 @@ Signal MachineGunTail() {
     AddGrain(dry, Shot(kRifleCalibre, noise), Samples(0.002));
     AddGrain(dry, Shot(kCannon, noise), Samples(0.012));
     Reverb air(1.3, 0.8f, 3000.0);
+    Biquad airLow = Biquad::LowPass(4500.0);
     Echo sea(echoDelaySeconds, echoFeedback, 1600.0);
+    Biquad seaLow = Biquad::LowPass(2500.0);
     Biquad dcBlock = Biquad::HighPass(35.0);
     Signal out(dry.size());
     for (size_t i = 0; i < dry.size(); ++i) {
         const float x = dcBlock.Process(dry[i]);
-        const float wet = x + reverbLevel * air.Process(x) + echoLevel * sea.Process(x);
+        const float wet = x + reverbLevel * airLow.Process(air.Process(x)) + echoLevel * seaLow.Process(sea.Process(x));
         out[i] = TrapezoidEnvelope(Seconds(static_cast<int>(i)), 0.0, fadeSeconds, lengthSeconds) * SoftClip(0.8f * wet);
     }
     NormalizePeak(out);
