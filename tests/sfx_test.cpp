@@ -176,4 +176,57 @@ TEST(SoundEffects, ImpactsStrikeAfterTheSkippedLeadIn) {
     }
 }
 
+// The strongest frequency in a Hann-windowed stretch of `_length` samples from
+// `_from`, searched in 10 Hz steps between `_loHz` and `_hiHz`.
+double DominantHz(const std::vector<int16_t>& _s, size_t _from, size_t _length, double _loHz, double _hiHz) {
+    const double pi = 3.14159265358979323846;
+    double bestHz = 0.0;
+    double bestPower = -1.0;
+    for (double hz = _loHz; hz <= _hiHz; hz += 10.0) {
+        const double coefficient = 2.0 * std::cos(2.0 * pi * hz / kRate);
+        double s1 = 0.0;
+        double s2 = 0.0;
+        for (size_t i = 0; i < _length; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i) / static_cast<double>(_length));
+            const double s0 = window * _s[_from + i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
+}
+
+// The dive whistle must keep falling from wherever between a tenth and a half
+// of its length the game starts it; a ricochet's whine falls as it flies off.
+TEST(SoundEffects, WhistleAndRicochetsFallInPitch) {
+    struct Fall {
+        const char* name;
+        std::vector<double> at;  // fractions of the clip's length, in order
+    };
+    const Fall falls[] = {
+        {"whistle_fall", {0.1, 0.3, 0.5, 0.9}},
+        {"ricochet_1", {0.05, 0.3, 0.6}},
+        {"ricochet_2", {0.05, 0.3, 0.6}},
+        {"ricochet_3", {0.05, 0.3, 0.6}},
+    };
+    const size_t window = 4096;
+    for (const Fall& fall : falls) {
+        SCOPED_TRACE(fall.name);
+        const std::vector<int16_t> s = LoadWav(SoundsFolder() / (std::string(fall.name) + ".wav")).samples;
+        ASSERT_GT(s.size(), 4 * window);
+        double previous = 1e9;
+        for (const double at : fall.at) {
+            const size_t from = std::min(static_cast<size_t>(at * static_cast<double>(s.size())), s.size() - window);
+            const double hz = DominantHz(s, from, window, 300.0, 6000.0);
+            EXPECT_LT(hz, previous) << "at " << at * 100.0 << " % the strongest tone is " << hz << " Hz, before it " << previous << " Hz";
+            previous = hz;
+        }
+    }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // aircraft. Engine loops are built from content that repeats exactly over the
 // loop (whole numbers of cycles, noise read cyclically, firings indexed by
 // their place in the loop), so they join without a seam at any pitch.
-#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "sounds.h"
 
