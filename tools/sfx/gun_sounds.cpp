@@ -80,6 +80,7 @@ Signal MachineGunLoop() {
     const double cannonOffsetSeconds = 0.06;
     const double timingJitterSeconds = 0.002;
     const float reverbLevel = 0.35f;
+    const float drive = 0.4f;  // enough saturation to add weight, not so much that the cracks flatten
 
     Noise noise(0x6A5);
     Signal dry(static_cast<size_t>(Samples(loopSeconds)), 0.0f);
@@ -97,7 +98,7 @@ Signal MachineGunLoop() {
     Biquad dcBlock = Biquad::HighPass(35.0);
     Signal out = SteadyStateLoop(dry, [&](float _x, int) {
         const float x = dcBlock.Process(_x);
-        return SoftClip(0.8f * (x + reverbLevel * airLow.Process(air.Process(x))));
+        return SoftClip(drive * (x + reverbLevel * airLow.Process(air.Process(x))));
     });
     NormalizePeak(out);
     return out;
@@ -110,6 +111,7 @@ Signal MachineGunTail() {
     const float echoLevel = 0.5f;
     const float reverbLevel = 0.5f;
     const double fadeSeconds = 0.25;
+    const float drive = 0.4f;
 
     Noise noise(0x7A1);
     Signal dry(static_cast<size_t>(Samples(lengthSeconds)), 0.0f);
@@ -124,7 +126,7 @@ Signal MachineGunTail() {
     for (size_t i = 0; i < dry.size(); ++i) {
         const float x = dcBlock.Process(dry[i]);
         const float wet = x + reverbLevel * airLow.Process(air.Process(x)) + echoLevel * seaLow.Process(sea.Process(x));
-        out[i] = TrapezoidEnvelope(Seconds(static_cast<int>(i)), 0.0, fadeSeconds, lengthSeconds) * SoftClip(0.8f * wet);
+        out[i] = TrapezoidEnvelope(Seconds(static_cast<int>(i)), 0.0, fadeSeconds, lengthSeconds) * SoftClip(drive * wet);
     }
     NormalizePeak(out);
     return out;
