@@ -1,0 +1,39 @@
+// The resource loader: assets found by relative path under one assets root.
+//
+// The root is, in order of precedence: what SetAssetsRoot was given; the
+// environment variable VELMORA_ASSETS; the folder "assets" next to the running
+// executable (read from /proc/self/exe); "assets" in the working directory.
+// A relative path never leaves the root: absolute paths and ".." components
+// are refused with one "[Resources] ..." log line.
+//
+// Audio clips are named without extension ("voice-acts/en/radio_call_fight_2");
+// ".wav" is tried first, then ".ogg". A missing, damaged or refused file gives an
+// empty clip (never null) and one log line naming the path; failures are not
+// cached, so a file that appears later is found. A loaded clip stays cached
+// until UnloadAudioClip, so loading the same path again returns the same clip.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+class Resources {
+public:
+    static void SetAssetsRoot(std::string _path);
+    static const std::string& GetAssetsRoot();
+    // The full path of `_relative` under the root; empty (and one log line) when
+    // the path is refused.
+    static std::string ResolvePath(std::string_view _relative);
+    // Relative, not empty, no ".." component, no NUL.
+    static bool IsSafeRelativePath(std::string_view _relative);
+
+    static AudioClipPtr LoadAudioClip(std::string_view _path);
+    // Frees the clip's samples and forgets it; holders keep a valid empty clip.
+    static void UnloadAudioClip(const AudioClipPtr& _clip);
+    static int GetLoadedClipCount();
+};
+
+}  // namespace engine
