@@ -188,6 +188,7 @@ bool PhysicsWorld::WereTouching(const Collider* _a, const Collider* _b) const {
 void PhysicsWorld::FixedStep(float _dt) {
     if (stepping_ || g_current != this || _dt <= 0.0f) return;
     stepping_ = true;
+    ReserveScratch();
     PrepareBodies(_dt);
     PrepareColliders();
     FindHits();
@@ -196,6 +197,20 @@ void PhysicsWorld::FixedStep(float _dt) {
     WritePoses();
     stepping_ = false;
     Deliver();
+}
+
+// Grown with the number of colliders, so that a steady scene never allocates
+// because one step happened to find a few more contacts than the last.
+void PhysicsWorld::ReserveScratch() {
+    size_t want = std::max<size_t>(64, 2 * colliders_.size());
+    if (hits_.capacity() >= want) return;
+    hits_.reserve(want);
+    pending_.reserve(want);
+    touching_.reserve(want);
+    previousTouching_.reserve(want);
+    order_.reserve(want);
+    bodySteps_.reserve(want);
+    colliderSteps_.reserve(want);
 }
 
 void PhysicsWorld::PrepareBodies(float _dt) {
@@ -345,9 +360,12 @@ void PhysicsWorld::CollectEnters() {
 }
 
 void PhysicsWorld::Respond() {
-    // Every dynamic body stops at its first non-trigger contact of the step.
+    // Every dynamic body stops at its first non-trigger contact of the step that it
+    // runs into; one that only slides along a surface moves on.
     for (const Hit& h : hits_) {
         if (colliders_[static_cast<size_t>(h.a)]->isTrigger_ || colliders_[static_cast<size_t>(h.b)]->isTrigger_) continue;
+        Vector3 motion = colliderSteps_[static_cast<size_t>(h.a)].motion - colliderSteps_[static_cast<size_t>(h.b)].motion;
+        if (-Vector3::Dot(motion, h.sweep.normal) <= 0.5f * CONTACT_OFFSET) continue;
         for (int body : {colliderSteps_[static_cast<size_t>(h.a)].body, colliderSteps_[static_cast<size_t>(h.b)].body}) {
             if (body < 0) continue;
             BodyStep& s = bodySteps_[static_cast<size_t>(body)];

@@ -95,6 +95,7 @@ private:
     };
 
     void RegisterExisting(Scene& _scene);
+    void ReserveScratch();
     void PrepareBodies(float _dt);
     void IntegrateBody(Rigidbody& _body, BodyStep& _s, float _dt) const;
     void PrepareColliders();
