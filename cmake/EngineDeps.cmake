@@ -20,7 +20,7 @@ if(OPENAL_FOUND)
   target_compile_definitions(engine PUBLIC VELMORA_HAS_OPENAL=1)
 endif()
 # stb headers from Debian's libstb-dev.
-find_path(STB_INCLUDE_DIR stb_vorbis.c PATHS /usr/include/stb)
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb)
 if(STB_INCLUDE_DIR)
   target_include_directories(engine SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 endif()
