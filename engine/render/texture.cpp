@@ -2,13 +2,25 @@
 
 #include <algorithm>
 
+#include "engine/render/gl_device.h"
+
 namespace engine {
 
 Texture::Texture(std::string _name, int _width, int _height) : name_(std::move(_name)) { Resize(_width, _height); }
 
-Texture::~Texture() = default;
+Texture::~Texture() { gpu::ReleaseTexture(*this); }
+
+void Texture::SetGpuOnly(int _width, int _height) {
+    width_ = std::max(0, _width);
+    height_ = std::max(0, _height);
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    gpuOnly_ = true;
+    Apply();
+}
 
 void Texture::Resize(int _width, int _height) {
+    gpuOnly_ = false;
     width_ = std::max(0, _width);
     height_ = std::max(0, _height);
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);

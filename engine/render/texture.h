@@ -35,6 +35,10 @@ public:
     Color GetPixel(int _x, int _y) const;
     // Marks the pixels changed so the renderer uploads them again.
     void Apply() { ++version_; }
+    // A texture whose pixels live only on the GPU (a render target's colour):
+    // sized, with no CPU copy, never uploaded.
+    void SetGpuOnly(int _width, int _height);
+    bool IsGpuOnly() const { return gpuOnly_; }
     uint32_t GetVersion() const { return version_; }
 
     TextureFilter filter = TextureFilter::Linear;
@@ -50,6 +54,7 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     uint32_t version_ = 1;
+    bool gpuOnly_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,97 @@
+// velmora_gallery: opens a window on the feature gallery and runs it.
+//
+//   velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]
+//
+// --screenshot steps fixed 1/60 s frames and writes the frame S seconds in;
+// --bench runs S seconds as fast as the machine draws (no vsync) and prints
+// frames per second, draw calls and triangles.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/gallery/gallery.h"
+#include "engine/core/log.h"
+#include "engine/platform/desktop_platform.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
+
+namespace {
+
+struct GalleryOptions {
+    double seconds = -1.0;
+    double benchSeconds = -1.0;
+    std::string screenshot;
+    int width = 1280, height = 720;
+};
+
+bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
+    for (int i = 1; i < _argc; ++i) {
+        const std::string a = _argv[i];
+        const bool hasValue = i + 1 < _argc;
+        if (a == "--seconds" && hasValue) _o.seconds = std::atof(_argv[++i]);
+        else if (a == "--bench" && hasValue) _o.benchSeconds = std::atof(_argv[++i]);
+        else if (a == "--screenshot" && hasValue) _o.screenshot = _argv[++i];
+        else if (a == "--size" && hasValue) {
+            if (std::sscanf(_argv[++i], "%dx%d", &_o.width, &_o.height) != 2) return false;
+        } else return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int _argc, char** _argv) {
+    using namespace engine;
+    GalleryOptions options;
+    if (!Parse(_argc, _argv, options)) {
+        std::fprintf(stderr, "usage: velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]\n");
+        return 2;
+    }
+    const bool bench = options.benchSeconds > 0.0;
+    DesktopPlatform platform;
+    PlatformConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.title = "Velmora gallery";
+    config.vsync = !bench && options.screenshot.empty();
+    if (!platform.Open(config)) return 1;
+
+    int exitCode = 0;
+    {
+        Engine engine;
+        Renderer renderer(true);
+        engine.AddSystem(&renderer);
+        engine.RegisterScene(0, velmora::BuildGalleryScene);
+        engine.LoadScene(0);
+
+        const bool fixedFrames = !options.screenshot.empty();
+        const double runSeconds = bench ? options.benchSeconds : options.seconds;
+        const long long frames = fixedFrames && runSeconds >= 0 ? std::max(1LL, std::llround(runSeconds * 60.0)) : -1;
+        const auto start = std::chrono::steady_clock::now();
+        long long frame = 0;
+        InputState state;
+        while (true) {
+            if (!platform.Poll(state)) break;
+            Input::BeginFrame(state);
+            engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform.FrameDelta());
+            ++frame;
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool last = (frames > 0 && frame >= frames) || (frames < 0 && runSeconds >= 0 && elapsed >= runSeconds);
+            if (last && !options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) exitCode = 1;
+            platform.Present();
+            if (last || engine.IsQuitRequested()) break;
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const RenderStats& s = renderer.GetStats();
+        if (bench)
+            std::printf("gallery: frames=%lld fps=%.1f drawCalls=%d triangles=%d size=%dx%d\n", frame,
+                        static_cast<double>(frame) / std::max(elapsed, 1e-6), s.drawCalls, s.triangles,
+                        platform.GetRenderWidth(), platform.GetRenderHeight());
+        engine.UnloadScene();
+    }
+    platform.Close();
+    return exitCode;
+}

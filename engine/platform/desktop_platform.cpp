@@ -1,0 +1,159 @@
+#include "engine/platform/desktop_platform.h"
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+struct KeyMap {
+    KeyCode key;
+    int glfwKey;
+};
+
+const KeyMap KEYS[] = {
+    {KeyCode::Escape, GLFW_KEY_ESCAPE},   {KeyCode::BackQuote, GLFW_KEY_GRAVE_ACCENT}, {KeyCode::Space, GLFW_KEY_SPACE},
+    {KeyCode::Return, GLFW_KEY_ENTER},    {KeyCode::LeftArrow, GLFW_KEY_LEFT},         {KeyCode::RightArrow, GLFW_KEY_RIGHT},
+    {KeyCode::UpArrow, GLFW_KEY_UP},      {KeyCode::DownArrow, GLFW_KEY_DOWN},         {KeyCode::A, GLFW_KEY_A},
+    {KeyCode::D, GLFW_KEY_D},             {KeyCode::W, GLFW_KEY_W},                    {KeyCode::S, GLFW_KEY_S},
+    {KeyCode::F11, GLFW_KEY_F11},
+};
+
+void OnGlfwError(int _code, const char* _text) {
+    Log::Info("Platform", "GLFW error " + std::to_string(_code) + ": " + (_text ? _text : ""));
+}
+
+}  // namespace
+
+DesktopPlatform::~DesktopPlatform() { Close(); }
+
+bool DesktopPlatform::Open(const PlatformConfig& _config) {
+    glfwSetErrorCallback(OnGlfwError);
+    if (!glfwInit()) {
+        Log::Info("Platform", "no display: the window cannot open");
+        return false;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    window_ = glfwCreateWindow(std::max(1, _config.width), std::max(1, _config.height), _config.title.c_str(), nullptr, nullptr);
+    if (!window_) {
+        Log::Info("Platform", "could not create an OpenGL 3.3 window");
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(window_);
+    glfwSwapInterval(_config.vsync ? 1 : 0);
+    glfwGetFramebufferSize(window_, &windowWidth_, &windowHeight_);
+    renderWidth_ = windowWidth_;
+    renderHeight_ = windowHeight_;
+    Renderer::SetWindowSize(windowWidth_, windowHeight_);
+    Screen::SetSize(renderWidth_, renderHeight_);
+    lastTime_ = glfwGetTime();
+    return true;
+}
+
+void DesktopPlatform::Close() {
+    if (!window_) return;
+    glfwDestroyWindow(window_);
+    window_ = nullptr;
+    glfwTerminate();
+}
+
+void DesktopPlatform::SetFullScreen(bool _fullScreen) {
+    if (!window_ || _fullScreen == fullScreen_) return;
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (_fullScreen && monitor) {
+        glfwGetWindowPos(window_, &windowedX_, &windowedY_);
+        glfwGetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+        fullScreen_ = true;
+    } else if (!_fullScreen) {
+        glfwSetWindowMonitor(window_, nullptr, windowedX_, windowedY_, std::max(1, windowedWidth_),
+                             std::max(1, windowedHeight_), 0);
+        fullScreen_ = false;
+    }
+    Screen::SetFullScreenFlag(fullScreen_);
+}
+
+void DesktopPlatform::ApplyResolutionRequest() {
+    int w = 0, h = 0;
+    bool full = false;
+    if (!Screen::TakeResolutionRequest(w, h, full)) return;
+    renderWidth_ = std::max(1, w);
+    renderHeight_ = std::max(1, h);
+    renderSizeFixed_ = true;
+    SetFullScreen(full);
+}
+
+void DesktopPlatform::ReadPointer(InputState& _state) {
+    double cx = 0.0, cy = 0.0;
+    glfwGetCursorPos(window_, &cx, &cy);
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(window_, &ww, &wh);
+    // Window coordinates run from the top-left in screen units; the game's from the bottom-left in render pixels.
+    const float x = static_cast<float>(cx / std::max(1, ww) * renderWidth_);
+    const float y = static_cast<float>((1.0 - cy / std::max(1, wh)) * renderHeight_);
+    _state.pointerPosition = {x, y};
+    _state.pointerHeld = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    _state.touches.clear();
+    if (_state.pointerHeld) {
+        Touch t;
+        t.fingerId = 0;
+        t.position = _state.pointerPosition;
+        t.deltaPosition = touching_ ? t.position - lastTouch_ : Vector2();
+        t.phase = !touching_ ? TouchPhase::Began
+                             : (t.deltaPosition == Vector2() ? TouchPhase::Stationary : TouchPhase::Moved);
+        _state.touches.push_back(t);
+        lastTouch_ = t.position;
+    } else if (touching_) {
+        _state.touches.push_back({0, _state.pointerPosition, _state.pointerPosition - lastTouch_, TouchPhase::Ended});
+    }
+    touching_ = _state.pointerHeld;
+}
+
+bool DesktopPlatform::Poll(InputState& _state) {
+    if (!window_) return false;
+    glfwPollEvents();
+    if (glfwWindowShouldClose(window_)) return false;
+    for (bool& k : _state.keys) k = false;
+    for (const KeyMap& k : KEYS) _state.keys[static_cast<int>(k.key)] = glfwGetKey(window_, k.glfwKey) == GLFW_PRESS;
+    const bool f11 = _state.keys[static_cast<int>(KeyCode::F11)];
+    if (f11 && !f11WasDown_) SetFullScreen(!fullScreen_);
+    f11WasDown_ = f11;
+    ApplyResolutionRequest();
+    glfwGetFramebufferSize(window_, &windowWidth_, &windowHeight_);
+    if (!renderSizeFixed_ && windowWidth_ > 0 && windowHeight_ > 0) {
+        renderWidth_ = windowWidth_;
+        renderHeight_ = windowHeight_;
+    }
+    Renderer::SetWindowSize(windowWidth_, windowHeight_);
+    ReadPointer(_state);
+    _state.hasAccelerometer = false;
+    _state.acceleration = {};
+    _state.screenWidth = renderWidth_;
+    _state.screenHeight = renderHeight_;
+    return true;
+}
+
+double DesktopPlatform::FrameDelta() {
+    const double now = glfwGetTime();
+    const double dt = lastTime_ < 0.0 ? 1.0 / 60.0 : now - lastTime_;
+    lastTime_ = now;
+    return dt;
+}
+
+void DesktopPlatform::Present() {
+    if (window_) glfwSwapBuffers(window_);
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// The engine's own shaders, as GLSL bodies without a version line (the backend
+// adds "#version 330 core" or "#version 300 es"). Internal to engine/render.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/shader.h"
+
+namespace engine {
+
+// Standard vertex stages, picked by a shader's kind when it brings none.
+const char* StandardVertexSource(ShaderKind _kind);
+std::vector<ShaderDesc> BuiltinShaderDescs();
+
+}  // namespace engine

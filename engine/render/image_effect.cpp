@@ -1,0 +1,112 @@
+#include "engine/render/image_effect.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+RenderTexture* g_screenTarget = nullptr;
+
+Material& BlitMaterial() {
+    static Material material("Hidden/Blit", "Blit");
+    return material;
+}
+
+}  // namespace
+
+void Graphics::SetScreenTarget(RenderTexture* _screen) { g_screenTarget = _screen; }
+RenderTexture* Graphics::GetScreenTarget() { return g_screenTarget; }
+
+void Graphics::Blit(RenderTexture* _source, RenderTexture* _destination, Material* _material) {
+    RenderTexture* target = _destination ? _destination : g_screenTarget;
+    Material& m = _material ? *_material : BlitMaterial();
+    if (!target || !m.GetShader()) return;
+    target->written = true;
+    if (Renderer* r = Renderer::Current()) r->CountDraw(1);
+    if (gpu::IsAvailable()) gpu::Blit(_source ? &_source->GetColorTexture() : nullptr, *target, m);
+}
+
+void ImageEffectBase::SetShaderName(std::string _name) {
+    shaderName_ = std::move(_name);
+    material_.reset();
+    checked_ = false;
+}
+
+bool ImageEffectBase::CheckSupport() {
+    if (checked_) return true;  // only a passed check stays recorded
+    checked_ = true;
+    Shader* shader = shaderName_.empty() ? nullptr : Shader::Find(shaderName_);
+    if (shader && shader->IsSupported()) return true;
+    Log::Info("ImageEffect", "shader " + (shaderName_.empty() ? std::string("(none)") : shaderName_) +
+                                 (shader ? " is not supported" : " is missing") + "; effect switched off");
+    SetEnabled(false);
+    return false;
+}
+
+Material* ImageEffectBase::GetMaterial() {
+    if (!material_) {
+        if (!CheckSupport()) return nullptr;
+        material_ = std::make_unique<Material>(Shader::Find(shaderName_), shaderName_);
+    }
+    return material_.get();
+}
+
+void ImageEffectBase::Start() { CheckSupport(); }
+
+void ImageEffectBase::OnDisable() {
+    material_.reset();
+    // A fresh check on re-enable: the shader may have been registered since.
+    checked_ = false;
+}
+
+void ShaderImageEffect::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
+    if (Material* m = GetMaterial()) Graphics::Blit(_source, _destination, m);
+}
+
+void Bloom::Start() {
+    ImageEffectBase::Start();
+    if (!IsEnabled()) return;
+    Shader* pre = Shader::Find("Hidden/BloomPrefilter");
+    Shader* blur = Shader::Find("Hidden/BloomBlur");
+    if (!pre || !blur || !pre->IsSupported() || !blur->IsSupported()) {
+        Log::Info("ImageEffect", "bloom shaders are not usable; effect switched off");
+        SetEnabled(false);
+    }
+}
+
+void Bloom::OnDisable() {
+    ImageEffectBase::OnDisable();
+    prefilter_.reset();
+    blur_.reset();
+}
+
+void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
+    Material* composite = GetMaterial();
+    if (!composite || !_source) return;
+    if (!prefilter_) prefilter_ = std::make_unique<Material>("Hidden/BloomPrefilter");
+    if (!blur_) blur_ = std::make_unique<Material>("Hidden/BloomBlur");
+    const int shift = Mathf::Clamp(downsample, 0, 4);
+    const int w = std::max(1, _source->GetWidth() >> shift);
+    const int h = std::max(1, _source->GetHeight() >> shift);
+    RenderTexture* a = RenderTexture::GetTemporary(w, h);
+    RenderTexture* b = RenderTexture::GetTemporary(w, h);
+    prefilter_->SetFloat("_Threshold", threshold);
+    Graphics::Blit(_source, a, prefilter_.get());
+    for (int i = 0; i < std::max(1, iterations); ++i) {
+        blur_->SetVector("_Direction", {1.0f + static_cast<float>(i), 0, 0, 0});
+        Graphics::Blit(a, b, blur_.get());
+        blur_->SetVector("_Direction", {0, 1.0f + static_cast<float>(i), 0, 0});
+        Graphics::Blit(b, a, blur_.get());
+    }
+    composite->SetFloat("_Intensity", intensity);
+    composite->SetTexture("_BloomTex", &a->GetColorTexture());
+    Graphics::Blit(_source, _destination, composite);
+    composite->SetTexture("_BloomTex", nullptr);
+    RenderTexture::ReleaseTemporary(a);
+    RenderTexture::ReleaseTemporary(b);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// Full-screen image passes. After a camera has drawn, each enabled component on
+// the camera's object gets OnRenderImage(source, destination), in the order the
+// components sit on the object; an effect that writes its destination (through
+// Graphics::Blit) hands it on as the next one's source, and one that writes
+// nothing is skipped over. A null destination given to Blit means the screen,
+// that is the current effect's output.
+//
+// ImageEffectBase builds its material from a shader name on first need, turns
+// itself off before its first frame (one log line) when the shader is missing
+// or does not compile, and destroys its material when disabled. Bloom is one
+// such effect: bright parts are extracted, blurred at a lower resolution and
+// added back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/material.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+
+class Graphics {
+public:
+    // Draws `_source` through `_material` (source bound as "_MainTex") into
+    // `_destination`; no material copies. Null destination: the screen.
+    static void Blit(RenderTexture* _source, RenderTexture* _destination, Material* _material = nullptr);
+
+    // Renderer side: what a null destination stands for during the current effect.
+    static void SetScreenTarget(RenderTexture* _screen);
+    static RenderTexture* GetScreenTarget();
+};
+
+class ImageEffectBase : public Component {
+public:
+    explicit ImageEffectBase(std::string _shaderName = {}) : shaderName_(std::move(_shaderName)) {}
+    ImageEffectBase(const ImageEffectBase& _other) : Component(_other), shaderName_(_other.shaderName_) {}
+
+    const std::string& GetShaderName() const { return shaderName_; }
+    void SetShaderName(std::string _name);
+    // The effect's material, made on first need; nullptr when the shader is unusable.
+    Material* GetMaterial();
+    // False (and the effect switched off, once) when the shader cannot be used.
+    bool CheckSupport();
+
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    std::string shaderName_;
+    std::unique_ptr<Material> material_;
+    bool checked_ = false;
+};
+
+// An effect that runs its shader as is, with parameters set on its material:
+// vignette, colour grading and the like.
+class ShaderImageEffect : public ImageEffectBase {
+public:
+    using ImageEffectBase::ImageEffectBase;
+    void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override;
+};
+
+class Bloom : public ImageEffectBase {
+public:
+    Bloom() : ImageEffectBase("Hidden/BloomComposite") {}
+    Bloom(const Bloom& _other) = default;
+
+    float threshold = 0.8f;
+    float intensity = 0.8f;
+    int downsample = 2;     // the first blur level is 1/2^downsample of the screen
+    int iterations = 2;     // blur passes, each horizontal then vertical
+
+    void Start() override;
+    void OnDisable() override;
+    void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override;
+
+private:
+    std::unique_ptr<Material> prefilter_, blur_;
+};
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_list.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/time.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+namespace {
+
+Renderer* g_current = nullptr;
+int g_windowWidth = 1280;
+int g_windowHeight = 720;
+
+bool IsDrawable(const Material* _m) { return _m && _m->GetShader(); }
+
+}  // namespace
+
+Renderer::Renderer(bool _gpu) : gpu_(_gpu) {
+    g_current = this;
+    if (gpu_) gpu_ = gpu::Init();
+    items_.reserve(2048);
+    commands_.reserve(512);
+    instances_.reserve(2048);
+    cameras_.reserve(8);
+}
+
+Renderer::~Renderer() {
+    screens_[0].reset();
+    screens_[1].reset();
+    RenderTexture::ReleaseAllTemporary();
+    if (gpu_) gpu::Shutdown();
+    if (g_current == this) g_current = nullptr;
+}
+
+Renderer* Renderer::Current() { return g_current; }
+
+void Renderer::SetWindowSize(int _width, int _height) {
+    g_windowWidth = std::max(1, _width);
+    g_windowHeight = std::max(1, _height);
+}
+int Renderer::GetWindowWidth() { return g_windowWidth; }
+int Renderer::GetWindowHeight() { return g_windowHeight; }
+
+void Renderer::CountDraw(int _triangles) {
+    ++stats_.drawCalls;
+    stats_.triangles += _triangles;
+}
+
+void Renderer::BeginFrame() { stats_ = {}; }
+
+void Renderer::EndFrame() { lastStats_ = stats_; }
+
+void Renderer::SceneUnloading(Scene&) { RenderSettings::Reset(); }
+
+void Renderer::BuildDynamicMeshes() {
+    for (ParticleSystem* p : RenderList<ParticleSystem>::Items())
+        if (p->GetParticleCount() > 0) p->BuildMesh();
+    for (TrailRenderer* t : RenderList<TrailRenderer>::Items())
+        if (t->GetPositionCount() > 0) t->BuildMesh();
+}
+
+void Renderer::ApplyGlobals() {
+    const Lighting& l = RenderSettings::GetLighting();
+    const Vector3 sun = l.sunDirection.Normalized();
+    Shader::SetGlobalVector("_SunDirection", {sun.x, sun.y, sun.z, 0.0f});
+    Shader::SetGlobalColor("_SunColor", l.sunColor);
+    Shader::SetGlobalColor("_AmbientColor", l.ambientColor);
+    Shader::SetGlobalColor("_FogColor", l.fogColor);
+    Shader::SetGlobalVector("_FogParams", {l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f, 0.0f});
+    const float t = Time::GetTime();
+    Shader::SetGlobalVector("_Time", {t, std::sin(t), std::cos(t), Time::DeltaTime()});
+}
+
+RenderTexture* Renderer::OtherScreen(RenderTexture* _current) {
+    return _current == screens_[0].get() ? screens_[1].get() : screens_[0].get();
+}
+
+void Renderer::Render() {
+    drewFrame_ = false;
+    BuildDynamicMeshes();
+    ApplyGlobals();
+    const int w = Screen::GetWidth(), h = Screen::GetHeight();
+    for (auto& s : screens_) {
+        if (!s) s = std::make_unique<RenderTexture>(w, h, true);
+        s->Resize(w, h);
+    }
+    screen_ = screens_[0].get();
+    Graphics::SetScreenTarget(screen_);
+
+    cameras_.clear();
+    for (Camera* c : Camera::GetAllCameras())
+        if (c->IsActiveAndEnabled()) cameras_.push_back(c);
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* _a, const Camera* _b) { return _a->GetDepth() < _b->GetDepth(); });
+    if (cameras_.empty() && gpu_) {
+        gpu::BindTarget(screen_, w, h);
+        gpu::Clear(true, Color::black(), true);
+    }
+    for (Camera* c : cameras_) RenderCamera(*c);
+    Graphics::SetScreenTarget(screen_);
+    if (gpu_) gpu::PresentScreen(*screen_, g_windowWidth, g_windowHeight);
+    CountDraw(1);
+    drewFrame_ = true;
+}
+
+void Renderer::RenderCamera(Camera& _camera) {
+    ++stats_.cameras;
+    const Transform& t = _camera.GetTransform();
+    CameraView view;
+    view.view = _camera.GetWorldToCameraMatrix();
+    view.projection = _camera.GetProjectionMatrix();
+    view.viewProjection = view.projection * view.view;
+    view.position = t.GetPosition();
+    view.right = t.Right();
+    view.up = t.Up();
+
+    if (gpu_) gpu::BindTarget(screen_, 0, 0);
+    const CameraClear clear = _camera.GetClearFlags();
+    const std::shared_ptr<Material> sky = RenderSettings::GetSkybox();
+    const bool drawSky = clear == CameraClear::Skybox && IsDrawable(sky.get());
+    if (gpu_) {
+        if (clear == CameraClear::Skybox || clear == CameraClear::SolidColor)
+            gpu::Clear(true, _camera.GetBackgroundColor(), true);
+        else if (clear == CameraClear::DepthOnly)
+            gpu::Clear(false, {}, true);
+        if (drawSky) gpu::DrawSky(*sky, view);
+    }
+    if (drawSky) CountDraw(1);
+
+    CollectItems(_camera, view);
+    SortAndBatch();
+    if (gpu_) gpu::DrawCommands(commands_.data(), commands_.size(), instances_.data(), instances_.size(), view);
+    RunImageEffects(_camera);
+}
+
+void Renderer::CollectItems(const Camera& _camera, const CameraView& _view) {
+    items_.clear();
+    const Frustum frustum = Frustum::FromMatrix(_view.viewProjection);
+    const Vector3 forward = _camera.GetTransform().Forward();
+    const uint32_t mask = _camera.GetCullingMask();
+    auto add = [&](Mesh* _mesh, Material* _material, const Matrix4x4& _matrix, int _layer, int _billboard) {
+        if (!_mesh || _mesh->Indices().empty() || !IsDrawable(_material)) return;
+        if (!((mask >> (static_cast<uint32_t>(_layer) & 31u)) & 1u)) return;
+        const Bounds b = _mesh->GetBounds().Transformed(_matrix);
+        if (!frustum.Intersects(b.center, b.extents)) return;
+        const float depth = Vector3::Dot(b.center - _view.position, forward);
+        items_.push_back({_mesh, _material, _matrix, depth, _material->GetRenderQueue(), _billboard});
+    };
+    for (MeshRenderer* r : RenderList<MeshRenderer>::Items())
+        if (r->IsActiveAndEnabled())
+            add(r->GetMesh(), r->GetSharedMaterial(), r->GetTransform().GetLocalToWorld(), r->GetGameObject().GetLayer(), 0);
+    for (ParticleSystem* p : RenderList<ParticleSystem>::Items())
+        if (p->IsActiveAndEnabled() && p->GetParticleCount() > 0)
+            add(p->BuildMesh(), p->material.get(), p->GetDrawMatrix(), p->GetGameObject().GetLayer(), 1);
+    for (TrailRenderer* tr : RenderList<TrailRenderer>::Items())
+        if (tr->IsActiveAndEnabled() && tr->GetPositionCount() > 0)
+            add(tr->BuildMesh(), tr->material.get(), Matrix4x4::identity(), tr->GetGameObject().GetLayer(), 2);
+    stats_.visibleRenderers += static_cast<int>(items_.size());
+}
+
+void Renderer::SortAndBatch() {
+    std::sort(items_.begin(), items_.end(), [](const Item& _a, const Item& _b) {
+        if (_a.queue != _b.queue) return _a.queue < _b.queue;
+        if (_a.queue >= Material::TRANSPARENT_QUEUE) {
+            if (_a.depth != _b.depth) return _a.depth > _b.depth;
+        } else {
+            if (_a.material != _b.material) return _a.material < _b.material;
+            if (_a.mesh != _b.mesh) return _a.mesh < _b.mesh;
+            if (_a.depth != _b.depth) return _a.depth < _b.depth;
+        }
+        return _a.mesh < _b.mesh;
+    });
+    commands_.clear();
+    instances_.clear();
+    for (const Item& it : items_) {
+        DrawCommand* last = commands_.empty() ? nullptr : &commands_.back();
+        const bool joins = last && last->mesh == it.mesh && last->material == it.material && it.billboard == 0 &&
+                           last->billboard == 0;
+        if (!joins) commands_.push_back({it.mesh, it.material, static_cast<uint32_t>(instances_.size()), 0, it.billboard});
+        instances_.push_back(it.matrix);
+        ++commands_.back().instanceCount;
+    }
+    for (const DrawCommand& c : commands_)
+        CountDraw(c.mesh->GetTriangleCount() * static_cast<int>(c.instanceCount));
+}
+
+void Renderer::RunImageEffects(Camera& _camera) {
+    const auto& components = _camera.GetGameObject().GetComponents();
+    RenderTexture* source = screen_;
+    // Taken first: an effect that adds a component must not move the list under us.
+    const size_t count = components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components[i].get();
+        if (c == &_camera || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        RenderTexture* destination = OtherScreen(source);
+        destination->written = false;
+        Graphics::SetScreenTarget(destination);
+        c->OnRenderImage(source, destination);
+        if (destination->written) source = destination;
+    }
+    screen_ = source;
+    Graphics::SetScreenTarget(screen_);
+}
+
+void Renderer::SubmitUi(const UiDrawList& _list) {
+    for (const UiBatch& b : _list.batches)
+        if (b.indexCount > 0) CountDraw(static_cast<int>(b.indexCount / 3));
+    if (gpu_) gpu::DrawUi(_list, g_windowWidth, g_windowHeight);
+}
+
+bool Renderer::SaveScreenshot(const std::string& _path) {
+    std::vector<uint8_t> pixels;
+    if (!gpu_ || !drewFrame_ || !gpu::ReadWindowPixels(g_windowWidth, g_windowHeight, pixels)) {
+        Log::Info("Renderer", "no frame to save as " + _path);
+        return false;
+    }
+    // The window may have no alpha channel; a screenshot is always opaque.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(_path.c_str(), g_windowWidth, g_windowHeight, 4, pixels.data(), g_windowWidth * 4)) {
+        Log::Info("Renderer", "could not write screenshot " + _path);
+        return false;
+    }
+    Log::Info("Renderer", "screenshot saved to " + _path);
+    return true;
+}
+
+}  // namespace engine

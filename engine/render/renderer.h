@@ -1,0 +1,121 @@
+// The renderer: an engine system that draws the frame. Each frame it builds the
+// particle and trail meshes, then for every enabled camera in ascending depth
+// culls the renderers by their bounds, sorts them (opaque by draw order, then
+// batched by material and mesh, front to back within a batch; transparent,
+// from 3000 up, back to front) and draws them into the rendering-resolution
+// "screen" target, runs the camera's image effects, and finally scales the
+// screen onto the window. UI draw lists handed to SubmitUi are drawn after that
+// at the window's own size. Without a GL context (headless) the same culling,
+// sorting, batching, effect calls and statistics run; nothing is drawn.
+//
+// Only one renderer exists at a time (Current()).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/engine.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+class RenderTexture;
+struct UiDrawList;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int cameras = 0;
+    int visibleRenderers = 0;
+};
+
+// One instanced draw: `instanceCount` copies of a mesh with one material.
+struct DrawCommand {
+    Mesh* mesh = nullptr;
+    Material* material = nullptr;
+    uint32_t firstInstance = 0;
+    uint32_t instanceCount = 0;
+    int billboard = 0;  // 0 mesh, 1 particles, 2 trail
+};
+
+// What the backend needs to know about the camera drawing now.
+struct CameraView {
+    Matrix4x4 view;
+    Matrix4x4 projection;
+    Matrix4x4 viewProjection;
+    Vector3 position;
+    Vector3 right, up;
+};
+
+class Renderer : public EngineSystem {
+public:
+    // `_gpu`: a GL context is current on this thread and the renderer draws.
+    explicit Renderer(bool _gpu = false);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    static Renderer* Current();
+    bool HasGpu() const { return gpu_; }
+
+    void BeginFrame() override;
+    void Render() override;
+    void EndFrame() override;
+    void SceneUnloading(Scene&) override;
+
+    // Draws a UI list over the finished frame at the window's size (the UI's
+    // draw callback calls this during its own Render, which runs after ours).
+    void SubmitUi(const UiDrawList& _list);
+
+    // The window (drawable) size; the desktop platform keeps it current.
+    static void SetWindowSize(int _width, int _height);
+    static int GetWindowWidth();
+    static int GetWindowHeight();
+
+    // Statistics of the last finished frame, and of the frame being drawn.
+    const RenderStats& GetStats() const { return lastStats_; }
+    const RenderStats& GetFrameStats() const { return stats_; }
+    void CountDraw(int _triangles);
+
+    // Writes the window's current image (call after the frame's Render, before
+    // Present) as a PNG. False, with a log line, when there is nothing to read
+    // or the file cannot be written.
+    bool SaveScreenshot(const std::string& _path);
+
+    // The commands the last camera drew (tests and tools inspect the order).
+    const std::vector<DrawCommand>& GetLastCommands() const { return commands_; }
+
+private:
+    struct Item {
+        Mesh* mesh;
+        Material* material;
+        Matrix4x4 matrix;
+        float depth;
+        int queue;
+        int billboard;
+    };
+    void BuildDynamicMeshes();
+    void ApplyGlobals();
+    void RenderCamera(Camera& _camera);
+    void CollectItems(const Camera& _camera, const CameraView& _view);
+    void SortAndBatch();
+    void RunImageEffects(Camera& _camera);
+    RenderTexture* OtherScreen(RenderTexture* _current);
+
+    bool gpu_;
+    RenderStats stats_, lastStats_;
+    std::vector<Item> items_;
+    std::vector<DrawCommand> commands_;
+    std::vector<Matrix4x4> instances_;
+    std::vector<Camera*> cameras_;
+    std::unique_ptr<RenderTexture> screens_[2];
+    RenderTexture* screen_ = nullptr;
+    bool drewFrame_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/render/shader.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/render/builtin_shaders.h"
+#include "engine/render/gl_device.h"
+
+namespace engine {
+
+namespace {
+
+struct PropertyNames {
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string> names;
+};
+
+PropertyNames& Names() {
+    static PropertyNames names;
+    return names;
+}
+
+struct ShaderRegistry {
+    std::vector<std::unique_ptr<Shader>> shaders;
+    std::vector<std::string> reportedMissing;
+    bool builtinsAdded = false;
+};
+
+ShaderRegistry& Registry() {
+    static ShaderRegistry registry;
+    return registry;
+}
+
+// Global values indexed by property id; kind Float with id -1 means unset.
+std::vector<ShaderProperty>& Globals() {
+    static std::vector<ShaderProperty> globals;
+    return globals;
+}
+
+ShaderProperty& GlobalSlot(std::string_view _name, PropertyKind _kind) {
+    const int id = Shader::PropertyToID(_name);
+    auto& g = Globals();
+    if (static_cast<size_t>(id) >= g.size()) g.resize(static_cast<size_t>(id) + 1);
+    ShaderProperty& p = g[static_cast<size_t>(id)];
+    p.id = id;
+    p.kind = _kind;
+    return p;
+}
+
+void EnsureBuiltins() {
+    ShaderRegistry& r = Registry();
+    if (r.builtinsAdded) return;
+    r.builtinsAdded = true;
+    for (ShaderDesc& d : BuiltinShaderDescs()) Shader::Register(std::move(d));
+}
+
+}  // namespace
+
+Shader::Shader(ShaderDesc _desc) : desc_(std::move(_desc)) {
+    for (const auto& [name, value] : desc_.floatsAndVectors)
+        defaults_.push_back({PropertyToID(name), PropertyKind::Vector, value, nullptr});
+    for (const std::string& name : desc_.textures)
+        defaults_.push_back({PropertyToID(name), PropertyKind::Texture, {}, nullptr});
+}
+
+Shader::~Shader() { gpu::ReleaseShader(*this); }
+
+Shader* Shader::Find(std::string_view _name) {
+    EnsureBuiltins();
+    ShaderRegistry& r = Registry();
+    for (auto& s : r.shaders)
+        if (s->GetName() == _name) return s.get();
+    for (const std::string& m : r.reportedMissing)
+        if (m == _name) return nullptr;
+    r.reportedMissing.emplace_back(_name);
+    Log::Info("Shader", "no shader named " + std::string(_name));
+    return nullptr;
+}
+
+Shader* Shader::Register(ShaderDesc _desc) {
+    EnsureBuiltins();
+    ShaderRegistry& r = Registry();
+    auto fresh = std::make_unique<Shader>(std::move(_desc));
+    for (auto& s : r.shaders)
+        if (s->GetName() == fresh->GetName()) {
+            // Replaced in place so that materials holding the old pointer see the new program.
+            gpu::ReleaseShader(*s);
+            s->desc_ = fresh->desc_;
+            s->defaults_ = fresh->defaults_;
+            s->failed_ = false;
+            s->gpuTried = false;
+            return s.get();
+        }
+    r.shaders.push_back(std::move(fresh));
+    return r.shaders.back().get();
+}
+
+bool Shader::IsSupported() {
+    if (!failed_ && gpu::IsAvailable()) gpu::CompileShader(*this);
+    return !failed_;
+}
+
+int Shader::PropertyToID(std::string_view _name) {
+    PropertyNames& n = Names();
+    std::string key(_name);
+    auto it = n.ids.find(key);
+    if (it != n.ids.end()) return it->second;
+    const int id = static_cast<int>(n.names.size());
+    n.names.push_back(key);
+    n.ids.emplace(std::move(key), id);
+    return id;
+}
+
+const std::string& Shader::IdToName(int _id) {
+    static const std::string empty;
+    const auto& names = Names().names;
+    return _id >= 0 && static_cast<size_t>(_id) < names.size() ? names[static_cast<size_t>(_id)] : empty;
+}
+
+void Shader::SetGlobalFloat(std::string_view _name, float _value) {
+    GlobalSlot(_name, PropertyKind::Float).value = {_value, 0, 0, 0};
+}
+void Shader::SetGlobalVector(std::string_view _name, Vector4 _value) {
+    GlobalSlot(_name, PropertyKind::Vector).value = _value;
+}
+void Shader::SetGlobalColor(std::string_view _name, Color _c) {
+    GlobalSlot(_name, PropertyKind::Vector).value = {_c.r, _c.g, _c.b, _c.a};
+}
+void Shader::SetGlobalTexture(std::string_view _name, Texture* _texture) {
+    GlobalSlot(_name, PropertyKind::Texture).texture = _texture;
+}
+
+const ShaderProperty* Shader::FindGlobal(int _id) {
+    const auto& g = Globals();
+    if (_id < 0 || static_cast<size_t>(_id) >= g.size()) return nullptr;
+    const ShaderProperty& p = g[static_cast<size_t>(_id)];
+    return p.id == _id ? &p : nullptr;
+}
+
+float Shader::GetGlobalFloat(std::string_view _name) {
+    const ShaderProperty* p = FindGlobal(PropertyToID(_name));
+    return p ? p->value.x : 0.0f;
+}
+Vector4 Shader::GetGlobalVector(std::string_view _name) {
+    const ShaderProperty* p = FindGlobal(PropertyToID(_name));
+    return p ? p->value : Vector4();
+}
+Texture* Shader::GetGlobalTexture(std::string_view _name) {
+    const ShaderProperty* p = FindGlobal(PropertyToID(_name));
+    return p ? p->texture : nullptr;
+}
+
+void Shader::ClearGlobals() { Globals().clear(); }
+
+}  // namespace engine
