@@ -107,6 +107,7 @@ protected:
         return static_cast<int>(frames.size());
     }
 
+    std::vector<RecordingDevice::Call> calls_;  // outlives the device that records into it
     AudioClipPtr clip4_ = AudioClip::CreateSilent("four", 1, 8000, 4.0);
     AudioClipPtr clip1_ = AudioClip::CreateSilent("one", 1, 8000, 1.0);
     std::unique_ptr<AudioSystem> audio_;
@@ -160,7 +161,7 @@ TEST_F(AudioTest, DelayedPlayReportsPlayingWhileWaiting) {
     RunFrames(570);
     EXPECT_EQ(probe_->playingFrames.size(), 300u) << "1 s of delay then 4 s of clip";
 
-    // A delay of 0 or less is an immediate play; the game pauses nothing here.
+    // A delay of zero or less plays at once.
     EXPECT_EQ(CountPlayingFrames([](AudioSource& _s) { _s.PlayDelayed(-3.0f); }, 600), 240);
 }
 
@@ -240,6 +241,25 @@ TEST_F(AudioTest, EmptyOrMissingClipPlaysNothing) {
         EXPECT_EQ(source_->GetTime(), 0.0f);
         RunFrames(2);
     }
+}
+
+TEST(AudioClipTest, LengthIsFramesOverFrequency) {
+    Log::SetEcho(false);
+    Log::Clear();
+    const AudioClipPtr stereo = AudioClip::Create("stereo", 2, 4, std::vector<int16_t>(17));
+    EXPECT_EQ(stereo->GetSampleCount(), 8) << "a trailing half frame is dropped";
+    EXPECT_EQ(stereo->GetLength(), 2.0f);
+    EXPECT_FALSE(stereo->IsEmpty());
+
+    for (const auto& [channels, frequency] : {std::pair{3, 8000}, std::pair{0, 8000}, std::pair{1, 0}}) {
+        const AudioClipPtr bad = AudioClip::Create("bad", channels, frequency, std::vector<int16_t>(64));
+        EXPECT_TRUE(bad->IsEmpty()) << channels << " channels at " << frequency << " Hz";
+        EXPECT_EQ(bad->GetLength(), 0.0f);
+    }
+    EXPECT_EQ(Log::Count("[Audio] clip bad has an unsupported format"), 3);
+    EXPECT_TRUE(AudioClip::CreateEmpty("none")->IsEmpty());
+    EXPECT_EQ(Log::Lines().size(), 3u) << "an empty clip made on purpose is not an error";
+    Log::SetEcho(true);
 }
 
 TEST_F(AudioTest, VolumeIsClampedToUnitRange) {
@@ -407,7 +427,7 @@ TEST_F(AudioTest, DistanceAttenuatesBySpatialBlend) {
 }
 
 TEST_F(AudioTest, DeviceFollowsTheModel) {
-    std::vector<RecordingDevice::Call> calls;
+    std::vector<RecordingDevice::Call>& calls = calls_;
     Start(std::make_unique<RecordingDevice>(&calls));
     auto count = [&](const std::string& _what) {
         int n = 0;

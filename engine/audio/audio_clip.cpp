@@ -1,12 +1,14 @@
 #include "engine/audio/audio_clip.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
 AudioClip::AudioClip(std::string _name, int _channels, int _frequency, std::vector<int16_t> _samples)
     : name_(std::move(_name)), channels_(_channels), frequency_(_frequency), samples_(std::move(_samples)) {
     if (channels_ < 1 || channels_ > 2 || frequency_ <= 0) {
+        if (!samples_.empty()) Log::Info("Audio", "clip " + name_ + " has an unsupported format; it is left empty");
         channels_ = 1;
         frequency_ = 0;
         samples_.clear();

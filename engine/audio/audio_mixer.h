@@ -5,6 +5,8 @@
 // Gain = 10^(dB / 20). Minus infinity, NaN and anything below the floor of
 // -80 dB are silence; values above +20 dB are held at +20 dB so a device never
 // sees an infinite gain. A parameter reads back exactly as it was set.
+// The game's one mixer belongs to the running AudioSystem (GetMixer), so the
+// volumes set in the menu hold in every later scene.
 #pragma once
 
 #include <string_view>
