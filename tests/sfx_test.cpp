@@ -1,5 +1,5 @@
-// The synthesised sound effects as the game receives them: 16-bit mono WAV at
-// 44.1 kHz, of the intended length, normalised without clipping, loops that
+// The synthesised sound effects as the game loads them: mono clips at 44.1 kHz
+// of the intended length, normalised without clipping, loops that
 // join without a click, one-shots that fade out, and impact clips whose first
 // 0.15 s (which the game skips) hold nothing.
 #include <gtest/gtest.h>
@@ -7,56 +7,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/resources/resources.h"
+
 namespace {
 
-// The build writes the sounds to <build>/assets/sounds; this binary is <build>/tests/velmora_tests.
-std::filesystem::path SoundsFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "assets" / "sounds";
-}
-
-struct Wav {
-    int format = 0;
-    int channels = 0;
-    int sampleRate = 0;
-    int bitsPerSample = 0;
-    std::vector<int16_t> samples;
-};
-
-uint32_t ReadLittleEndian(const std::vector<char>& _bytes, size_t _at, int _count) {
-    uint32_t value = 0;
-    for (int i = 0; i < _count; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(_bytes[_at + i])) << (8 * i);
-    return value;
-}
-
-// Walks the RIFF chunks; an unreadable file comes back with no samples and format 0.
-Wav LoadWav(const std::filesystem::path& _path) {
-    std::ifstream in(_path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Wav wav;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return wav;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = ReadLittleEndian(bytes, at + 4, 4);
-        const size_t body = at + 8;
-        if (body + size > bytes.size()) break;
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
-            wav.format = static_cast<int>(ReadLittleEndian(bytes, body, 2));
-            wav.channels = static_cast<int>(ReadLittleEndian(bytes, body + 2, 2));
-            wav.sampleRate = static_cast<int>(ReadLittleEndian(bytes, body + 4, 4));
-            wav.bitsPerSample = static_cast<int>(ReadLittleEndian(bytes, body + 14, 2));
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-            for (size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(static_cast<int16_t>(ReadLittleEndian(bytes, body + i, 2)));
-        }
-        at = body + size + (size & 1u);
+// Loads the sounds the way the game does, as "sounds/<name>" under the assets
+// root. The build writes them to <build>/assets; this binary is
+// <build>/tests/velmora_tests.
+class SoundEffects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+        engine::Resources::SetAssetsRoot((build / "assets").string());
     }
-    return wav;
-}
+    void TearDown() override {
+        for (const engine::AudioClipPtr& clip : loaded_) engine::Resources::UnloadAudioClip(clip);
+        engine::Resources::SetAssetsRoot("");
+    }
+    engine::AudioClipPtr Load(const std::string& _name) {
+        loaded_.push_back(engine::Resources::LoadAudioClip("sounds/" + _name));
+        return loaded_.back();
+    }
+    std::vector<int16_t> Samples(const std::string& _name) { return Load(_name)->GetData(); }
+
+private:
+    std::vector<engine::AudioClipPtr> loaded_;
+};
 
 double ToDb(double _level) { return 20.0 * std::log10(std::max(_level, 1e-9)); }
 
@@ -91,22 +71,22 @@ const Expected kSounds[] = {
 constexpr size_t kRate = 44100;
 constexpr size_t k50ms = kRate / 20;
 
-TEST(SoundEffects, EveryFileIsNormalisedMonoPcmOfItsLength) {
+TEST_F(SoundEffects, EveryFileLoadsAsNormalisedMonoOfItsLength) {
     for (const Expected& e : kSounds) {
         SCOPED_TRACE(e.name);
-        const Wav wav = LoadWav(SoundsFolder() / (std::string(e.name) + ".wav"));
-        ASSERT_EQ(wav.format, 1) << "expected 16-bit PCM in " << (SoundsFolder() / e.name).string() << ".wav";
-        EXPECT_EQ(wav.channels, 1);
-        EXPECT_EQ(wav.sampleRate, 44100);
-        EXPECT_EQ(wav.bitsPerSample, 16);
-        const double seconds = static_cast<double>(wav.samples.size()) / kRate;
+        const engine::AudioClipPtr clip = Load(e.name);
+        ASSERT_FALSE(clip->IsEmpty()) << "no clip at sounds/" << e.name << " under " << engine::Resources::GetAssetsRoot();
+        EXPECT_EQ(clip->GetChannels(), 1);
+        EXPECT_EQ(clip->GetFrequency(), 44100);
+        const std::vector<int16_t>& samples = clip->GetData();
+        const double seconds = static_cast<double>(samples.size()) / kRate;
         EXPECT_GE(seconds, e.minSeconds) << "length " << seconds << " s";
         EXPECT_LE(seconds, e.maxSeconds) << "length " << seconds << " s";
-        const auto [lo, hi] = std::minmax_element(wav.samples.begin(), wav.samples.end());
+        const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
         EXPECT_TRUE(*lo > -32768 && *hi < 32767) << "clipped: range " << *lo << " to " << *hi;
-        const double peak = PeakDb(wav.samples, 0, wav.samples.size());
+        const double peak = PeakDb(samples, 0, samples.size());
         EXPECT_NEAR(peak, -1.0, 0.5) << "peak " << peak << " dBFS, expected about -1";
-        const double rms = RmsDb(wav.samples, 0, wav.samples.size());
+        const double rms = RmsDb(samples, 0, samples.size());
         EXPECT_GT(rms, -30.0) << "RMS " << rms << " dBFS: nearly silent";
     }
 }
@@ -124,11 +104,11 @@ double WrappedRmsDb(const std::vector<int16_t>& _s, size_t _centre) {
 // Across a click the wave bends far more sharply than anywhere in its own
 // course: the second difference at the seam stands out from the loop's. A gap
 // or a bump is a seam louder or quieter than anywhere inside the loop.
-TEST(SoundEffects, LoopsJoinWithoutAClick) {
+TEST_F(SoundEffects, LoopsJoinWithoutAClick) {
     for (const Expected& e : kSounds) {
         if (!e.loop) continue;
         SCOPED_TRACE(e.name);
-        const std::vector<int16_t> s = LoadWav(SoundsFolder() / (std::string(e.name) + ".wav")).samples;
+        const std::vector<int16_t> s = Samples(e.name);
         ASSERT_GT(s.size(), 4 * k50ms);
         const auto bend = [&](size_t _i) {
             const size_t n = s.size();
@@ -151,11 +131,11 @@ TEST(SoundEffects, LoopsJoinWithoutAClick) {
     }
 }
 
-TEST(SoundEffects, OneShotsFadeOutBeforeTheirEnd) {
+TEST_F(SoundEffects, OneShotsFadeOutBeforeTheirEnd) {
     for (const Expected& e : kSounds) {
         if (e.loop) continue;
         SCOPED_TRACE(e.name);
-        const std::vector<int16_t> s = LoadWav(SoundsFolder() / (std::string(e.name) + ".wav")).samples;
+        const std::vector<int16_t> s = Samples(e.name);
         ASSERT_GT(s.size(), k50ms);
         const double last = PeakDb(s, s.size() - kRate / 100, s.size());
         EXPECT_LT(last, -40.0) << "last 10 ms peak at " << last << " dBFS";
@@ -164,10 +144,10 @@ TEST(SoundEffects, OneShotsFadeOutBeforeTheirEnd) {
 
 // The game plays a hit from 0.15 s in; whatever precedes that is never heard,
 // so the strike must come after it.
-TEST(SoundEffects, ImpactsStrikeAfterTheSkippedLeadIn) {
+TEST_F(SoundEffects, ImpactsStrikeAfterTheSkippedLeadIn) {
     for (const char* name : {"impact_metal_1", "impact_metal_2", "impact_metal_3"}) {
         SCOPED_TRACE(name);
-        const std::vector<int16_t> s = LoadWav(SoundsFolder() / (std::string(name) + ".wav")).samples;
+        const std::vector<int16_t> s = Samples(name);
         const size_t skipped = kRate * 15 / 100;
         ASSERT_GT(s.size(), skipped + k50ms);
         EXPECT_LT(PeakDb(s, 0, skipped), -60.0) << "sound inside the skipped 0.15 s";
@@ -203,7 +183,7 @@ double DominantHz(const std::vector<int16_t>& _s, size_t _from, size_t _length, 
 
 // The dive whistle must keep falling from wherever between a tenth and a half
 // of its length the game starts it; a ricochet's whine falls as it flies off.
-TEST(SoundEffects, WhistleAndRicochetsFallInPitch) {
+TEST_F(SoundEffects, WhistleAndRicochetsFallInPitch) {
     struct Fall {
         const char* name;
         std::vector<double> at;  // fractions of the clip's length, in order
@@ -217,7 +197,7 @@ TEST(SoundEffects, WhistleAndRicochetsFallInPitch) {
     const size_t window = 4096;
     for (const Fall& fall : falls) {
         SCOPED_TRACE(fall.name);
-        const std::vector<int16_t> s = LoadWav(SoundsFolder() / (std::string(fall.name) + ".wav")).samples;
+        const std::vector<int16_t> s = Samples(fall.name);
         ASSERT_GT(s.size(), 4 * window);
         double previous = 1e9;
         for (const double at : fall.at) {
