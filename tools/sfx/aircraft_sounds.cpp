@@ -210,12 +210,17 @@ Signal WhistleFall() {
     const double vibratoDepth = 0.006;
     const float toneLevel = 0.35f;
     const float breathLevel = 0.9f;
+    // A second, smaller cavity sings a dissonant interval above, which makes
+    // the whistle scream rather than pipe.
+    const double secondCavityRatio = 1.37;
+    const float secondCavityLevel = 0.35f;
     const float windLevel = 0.45f;
 
     Noise noise(0x3415);
     const int length = Samples(lengthSeconds);
     Oscillator tone;
     Oscillator overtone;
+    Oscillator secondCavity;
     Oscillator vibrato;
     Biquad breath = Biquad::BandPass(startHz, 18.0);
     Biquad breathOctave = Biquad::BandPass(2.0 * startHz, 14.0);
@@ -233,7 +238,8 @@ Signal WhistleFall() {
         const float white = noise.White();
         // Louder as the dive gathers speed; faded at both ends.
         const float swell = TrapezoidEnvelope(t, 0.4, 0.5, lengthSeconds) * static_cast<float>(0.6 + 0.4 * t / lengthSeconds);
-        const float whistle = toneLevel * (tone.Sine(hz) + 0.2f * overtone.Sine(2.0 * hz)) + breathLevel * (4.0f * breath.Process(white) + 2.0f * breathOctave.Process(white));
+        const float pipe = tone.Sine(hz) + 0.2f * overtone.Sine(2.0 * hz) + secondCavityLevel * secondCavity.Sine(secondCavityRatio * hz);
+        const float whistle = toneLevel * pipe + breathLevel * (4.0f * breath.Process(white) + 2.0f * breathOctave.Process(white));
         const float gusting = 0.7f + 6.0f * std::fabs(gust.Process(noise.White()));
         const float wind = windLevel * gusting * windHigh.Process(windLow.Process(noise.White()));
         out[static_cast<size_t>(i)] = swell * (whistle + wind);
