@@ -73,8 +73,8 @@ Signal Shot(const ShotDesign& _design, Noise& _noise) {
 
 Signal MachineGunLoop() {
     const double loopSeconds = 2.0;
-    // Two guns of each kind, heard together: 10 rifle-calibre and 4 cannon
-    // rounds a second, interleaved, 14 in all.
+    // The nose guns and the wing cannon heard together: 10 rifle-calibre and
+    // 4 cannon rounds a second, interleaved, 14 in all.
     const int rifleRounds = 20;
     const int cannonRounds = 8;
     const double cannonOffsetSeconds = 0.06;
