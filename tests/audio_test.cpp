@@ -487,42 +487,57 @@ TEST_F(AudioTest, OpenAlBackendPlaysOnTheNullOutput) {
     GTEST_SKIP() << "built without OpenAL";
 #else
     setenv("ALSOFT_DRIVERS", "null", 1);
-    std::unique_ptr<AudioDevice> device = OpenSoundDevice();
-    ASSERT_FALSE(device->IsNull()) << "OpenAL Soft's null output should open";
-    EXPECT_STREQ(device->GetName(), "OpenAL");
+    std::unique_ptr<AudioDevice> openAl = OpenSoundDevice();
+    ASSERT_FALSE(openAl->IsNull()) << "OpenAL Soft's null output should open";
+    EXPECT_STREQ(openAl->GetName(), "OpenAL");
     Log::Clear();
-    Start(std::move(device));
+    Start(std::move(openAl));
 
+    AudioDevice& device = audio_->GetDevice();
     std::vector<int16_t> tone(4410);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000.0 * std::sin(0.0626 * i));
     AudioClipPtr beep = AudioClip::Create("beep", 1, 44100, tone);
     source_->SetClip(beep);
     source_->SetLoop(true);
     source_->Play();
-    RunFrames(3);
+    RunFrames(1);
+    EXPECT_EQ(device.GetBusyVoiceCount(), 1);
+    EXPECT_EQ(device.GetSoundingVoiceCount(), 1) << "OpenAL should be playing the clip";
     source_->SetTime(0.05f);
     source_->SetPitch(1.5f);
     for (int i = 0; i < 40; ++i) source_->PlayOneShot(clip1_);
-    RunFrames(3);
-    EXPECT_TRUE(source_->IsPlaying());
+    RunFrames(1);
+    EXPECT_EQ(device.GetBusyVoiceCount(), 1 + AudioSource::MAX_ONE_SHOTS);
 
-    // More one-shots than voices: the pool steals and nothing fails.
-    std::vector<AudioSource*> extra;
+    // Far more voices wanted than the pool holds: one-shots are stolen, nothing fails.
+    std::vector<AudioSource*> crowd;
     for (int i = 0; i < 40; ++i) {
-        AudioSource* s = engine_->GetScene()->CreateObject("Extra")->AddComponent<AudioSource>();
+        AudioSource* s = engine_->GetScene()->CreateObject("Crowd")->AddComponent<AudioSource>();
         s->PlayOneShot(beep);
         s->SetClip(clip4_);
         s->Play();
-        extra.push_back(s);
+        crowd.push_back(s);
     }
-    RunFrames(3);
+    RunFrames(1);
+    EXPECT_EQ(device.GetBusyVoiceCount(), 32) << "the whole pool in use";
+    for (AudioSource* s : crowd) s->Stop();
+    source_->Stop();
+    RunFrames(1);
+    EXPECT_EQ(device.GetBusyVoiceCount(), 0) << "stopped sources give their voices back";
+    EXPECT_EQ(device.GetSoundingVoiceCount(), 0);
+
+    source_->Play();
+    RunFrames(1);
+    ASSERT_EQ(device.GetBusyVoiceCount(), 1);
     beep->ReleaseSamples();
+    EXPECT_EQ(device.GetBusyVoiceCount(), 0) << "a released clip stops its voice at once";
     EXPECT_FALSE(source_->IsPlaying()) << "a released clip plays nothing";
-    RunFrames(3);
+    RunFrames(1);
     source_->SetClip(clip1_);
     source_->Play();
-    RunFrames(3);
+    RunFrames(1);
     EXPECT_TRUE(source_->IsPlaying());
+    EXPECT_EQ(device.GetSoundingVoiceCount(), 1);
     EXPECT_FALSE(Log::Contains("[Audio]")) << "no device errors expected";
 #endif
 }

@@ -42,6 +42,11 @@ public:
     virtual void StopAllVoices() = 0;
     // The clip's samples are going away: drop the device copy, stop its voices.
     virtual void ReleaseClip(uint64_t _clipId) = 0;
+
+    // Diagnostics for tests and tools; the playback model never asks.
+    // Voices handed out and not yet stopped / voices the hardware is sounding.
+    virtual int GetBusyVoiceCount() const { return 0; }
+    virtual int GetSoundingVoiceCount() const { return 0; }
 };
 
 // Keeps nothing; every voice it hands out is the same silent one.

@@ -38,6 +38,8 @@ public:
     void StopVoice(VoiceId _voice) override;
     void StopAllVoices() override;
     void ReleaseClip(uint64_t _clipId) override;
+    int GetBusyVoiceCount() const override;
+    int GetSoundingVoiceCount() const override;
 
 private:
     struct Voice {
@@ -167,14 +169,12 @@ void OpenAlAudioDevice::SetVoiceParams(VoiceId _voice, const VoiceParams& _param
 void OpenAlAudioDevice::SeekVoice(VoiceId _voice, double _position) {
     Voice* voice = Find(_voice);
     if (!voice) return;
-    alSourcef(voice->source, AL_SEC_OFFSET, static_cast<ALfloat>(_position > 0.0 ? _position : 0.0));
-    // A voice that ran out a little before the model did is played again.
+    // A voice that ran out a little before the model did is played again; a
+    // stopped AL source takes the offset on its next play.
     ALint state = AL_STOPPED;
     alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) {
-        alSourcef(voice->source, AL_SEC_OFFSET, static_cast<ALfloat>(_position > 0.0 ? _position : 0.0));
-        alSourcePlay(voice->source);
-    }
+    alSourcef(voice->source, AL_SEC_OFFSET, static_cast<ALfloat>(_position > 0.0 ? _position : 0.0));
+    if (state != AL_PLAYING) alSourcePlay(voice->source);
 }
 
 void OpenAlAudioDevice::Free(Voice& _voice) {
@@ -203,6 +203,22 @@ void OpenAlAudioDevice::ReleaseClip(uint64_t _clipId) {
         if (voice.busy && voice.clipId == _clipId) Free(voice);
     if (it->second) alDeleteBuffers(1, &it->second);
     buffers_.erase(it);
+}
+
+int OpenAlAudioDevice::GetBusyVoiceCount() const {
+    int count = 0;
+    for (const Voice& voice : voices_) count += voice.busy;
+    return count;
+}
+
+int OpenAlAudioDevice::GetSoundingVoiceCount() const {
+    int count = 0;
+    for (const Voice& voice : voices_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        count += state == AL_PLAYING;
+    }
+    return count;
 }
 
 std::unique_ptr<AudioDevice> OpenOpenAl() {
