@@ -86,14 +86,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // AudioSystem side.
+private:
+    // The AudioSystem steps the model, pushes it to the device, and takes the
+    // voices back when the source leaves it.
+    friend class AudioSystem;
     void Advance(double _unscaledDelta);
     void SyncDevice(AudioDevice& _device);
     void ReleaseVoices(AudioDevice& _device);
     bool IsIdle() const;
 
-private:
-    friend class AudioSystem;
     struct OneShot {
         AudioClipPtr clip;
         double position = 0.0;
