@@ -1,7 +1,7 @@
 // Audio sources and the listener: the playback model the game reads.
 //
-// A source holds one main clip with a playback position and any number of
-// overlapping one-shots (at most MAX_ONE_SHOTS; a new one replaces the oldest).
+// A source holds one main clip with a playback position, and up to
+// MAX_ONE_SHOTS overlapping one-shots (one more replaces the oldest).
 // The AudioSystem advances every playing source once a frame, in BeginFrame,
 // by the frame's unscaled time × pitch, so sound goes on through a pause just
 // as a device would play it. A clip started in a frame's Update thus reports
@@ -9,12 +9,12 @@
 //
 // Rules: setting a clip stops the main clip and puts the position at 0; Play
 // starts at the current position (on a playing source it only resyncs the
-// device); a delayed play reports playing while it waits; Stop stops the
-// one-shots too and puts the position at 0; setting the position while playing
-// seeks, and beyond the end stops a non-looping source (a looping one wraps);
-// pitch at or below 0 is silent and holds the position. A source that is
-// disabled or on an inactive object is silent, ignores Play, and stops when it
-// is disabled. Volume is held in [0, 1].
+// device); a delayed play reports playing while it waits, counting real time;
+// Stop stops the one-shots too and puts the position at 0; setting the
+// position while playing seeks, and past the end stops a non-looping source (a
+// looping one wraps); pitch at or below 0 is silent and holds the position. A
+// source that is disabled or on an inactive object is silent, ignores Play,
+// and stops when it is disabled. Volume is held in [0, 1].
 // IsPlaying speaks of the main clip only, not of one-shots.
 // With no AudioSystem the model still keeps its state but does not advance.
 #pragma once
