@@ -32,21 +32,23 @@ namespace {
 uint64_t g_allocations = 0;
 }
 
-void* operator new(std::size_t _size) {
+// All kept out of line: once inlined, the compiler would pair the replaced new
+// and delete with malloc and free and warn about a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t _size) {
     ++g_allocations;
     if (void* p = std::malloc(_size ? _size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t _size) { return operator new(_size); }
-void* operator new(std::size_t _size, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void* operator new[](std::size_t _size) { return operator new(_size); }
+[[gnu::noinline]] void* operator new(std::size_t _size, const std::nothrow_t&) noexcept {
     ++g_allocations;
     return std::malloc(_size ? _size : 1);
 }
-void* operator new[](std::size_t _size, const std::nothrow_t& _t) noexcept { return operator new(_size, _t); }
-void operator delete(void* _p) noexcept { std::free(_p); }
-void operator delete[](void* _p) noexcept { std::free(_p); }
-void operator delete(void* _p, std::size_t) noexcept { std::free(_p); }
-void operator delete[](void* _p, std::size_t) noexcept { std::free(_p); }
+[[gnu::noinline]] void* operator new[](std::size_t _size, const std::nothrow_t& _t) noexcept { return operator new(_size, _t); }
+[[gnu::noinline]] void operator delete(void* _p) noexcept { std::free(_p); }
+[[gnu::noinline]] void operator delete[](void* _p) noexcept { std::free(_p); }
+[[gnu::noinline]] void operator delete(void* _p, std::size_t) noexcept { std::free(_p); }
+[[gnu::noinline]] void operator delete[](void* _p, std::size_t) noexcept { std::free(_p); }
 
 namespace {
 

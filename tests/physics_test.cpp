@@ -466,6 +466,91 @@ TEST_F(PhysicsTest, CallbackThatDisablesAnotherColliderSkipsItsPairs) {
     EXPECT_TRUE(secondLog->hits.empty());
 }
 
+// ---- Shapes ----------------------------------------------------------------
+
+WorldShape Bullet(Vector3 _c, Vector3 _axis) { return WorldShape::MakeCapsule(_c, _axis, 0.5f, 0.05f); }
+WorldShape Plate(Vector3 _c, Quaternion _q = Quaternion::identity()) {
+    return WorldShape::MakeBox(_c, _q, Vector3(2, 2, 0.1f));
+}
+
+TEST(PhysicsShapes, SweptShapesMeetWhereExpected) {
+    struct Case {
+        const char* name;
+        WorldShape a, b;
+        Vector3 motion;
+        bool hit;
+        float time;  // expected step fraction when hit
+    };
+    const Vector3 z = Vector3::forward(), x = Vector3::right();
+    const Case cases[] = {
+        {"capsule nose first", Bullet(Vector3(0, 0, -20), z), Plate(Vector3::zero()), z * 40, true, (20 - 0.1f - 0.55f) / 40},
+        {"capsule side first", Bullet(Vector3(0, 0, -20), x), Plate(Vector3::zero()), z * 40, true, (20 - 0.1f - 0.05f) / 40},
+        {"capsule past the edge", Bullet(Vector3(2.6f, 0, -20), z), Plate(Vector3::zero()), z * 40, false, 0},
+        {"box into turned plate", WorldShape::MakeBox(Vector3(0, 0, -30), Quaternion::identity(), Vector3(2, 0.5f, 3)),
+         Plate(Vector3::zero(), Quaternion::Euler(0, 45, 0)), z * 60, true, -1},
+        {"box beside box", WorldShape::MakeBox(Vector3(5, 0, -30), Quaternion::identity(), Vector3(1, 1, 1)),
+         WorldShape::MakeBox(Vector3::zero(), Quaternion::identity(), Vector3(1, 1, 1)), z * 60, false, 0},
+        {"crossing capsules", Bullet(Vector3(0, 0, -10), x), WorldShape::MakeCapsule(Vector3::zero(), Vector3::up(), 2, 0.1f),
+         z * 20, true, (10 - 0.15f) / 20},
+        {"sphere misses capsule", WorldShape::MakeSphere(Vector3(0.16f, 0, -10), 0.05f),
+         WorldShape::MakeCapsule(Vector3::zero(), Vector3::up(), 2, 0.1f), z * 20, false, 0},
+        {"sphere moving away", WorldShape::MakeSphere(Vector3(0, 0, -1), 0.5f), WorldShape::MakeSphere(Vector3::zero(), 0.2f),
+         -z * 20, false, 0},
+    };
+    for (const Case& c : cases) {
+        SweepHit hit;
+        bool found = SweepShapes(c.a, c.b, c.motion, PhysicsWorld::CONTACT_OFFSET, hit);
+        ASSERT_EQ(found, c.hit) << c.name;
+        if (!found) continue;
+        if (c.time >= 0.0f) EXPECT_NEAR(hit.time, c.time, 0.001f) << c.name;
+        WorldShape at = c.a;
+        at.center += c.motion * hit.time;
+        float sep = MeasureShapes(at, c.b).separation;
+        EXPECT_LE(sep, PhysicsWorld::CONTACT_OFFSET + 1e-4f) << c.name << ": not touching at the reported time";
+        EXPECT_GT(sep, -0.01f) << c.name << ": reported only after sinking in";
+    }
+}
+
+// Random shapes and motions: whenever sampling the path finds the shapes
+// overlapping, the sweep must have reported a contact no later than that.
+TEST(PhysicsShapes, SweepNeverMissesAnOverlapOnThePath) {
+    Random::InitState(11);
+    auto randomShape = [](Vector3 _c) {
+        float kind = Random::Range(0.0f, 3.0f);
+        Quaternion q = Quaternion::Euler(Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f));
+        if (kind < 1.0f) return WorldShape::MakeSphere(_c, Random::Range(0.02f, 1.0f));
+        if (kind < 2.0f)
+            return WorldShape::MakeCapsule(_c, q * Vector3::up(), Random::Range(0.0f, 2.0f), Random::Range(0.02f, 0.5f));
+        return WorldShape::MakeBox(_c, q, Vector3(Random::Range(0.05f, 3.0f), Random::Range(0.05f, 3.0f), Random::Range(0.05f, 3.0f)));
+    };
+    int missed = 0, overlappingPaths = 0, falseHits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        WorldShape a = randomShape(Vector3(Random::Range(-20.0f, 20.0f), Random::Range(-3.0f, 3.0f), -30.0f));
+        WorldShape b = randomShape(Vector3(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)));
+        Vector3 motion = (Vector3(Random::Range(-2.0f, 2.0f), Random::Range(-2.0f, 2.0f), 0.0f) - a.center) * 2.0f;
+        SweepHit hit;
+        bool found = SweepShapes(a, b, motion, PhysicsWorld::CONTACT_OFFSET, hit);
+        if (found) {
+            WorldShape at = a;
+            at.center += motion * hit.time;
+            if (MeasureShapes(at, b).separation > PhysicsWorld::CONTACT_OFFSET + 1e-3f) ++falseHits;
+        }
+        const int samples = 1500;
+        for (int k = 0; k <= samples; ++k) {
+            float t = static_cast<float>(k) / samples;
+            WorldShape at = a;
+            at.center += motion * t;
+            if (MeasureShapes(at, b).separation >= -0.001f) continue;
+            ++overlappingPaths;
+            if (!found || hit.time > t) ++missed;
+            break;
+        }
+    }
+    EXPECT_GT(overlappingPaths, 300) << "too few paths crossed a shape to tell";
+    EXPECT_EQ(missed, 0) << "of " << overlappingPaths << " paths through a shape";
+    EXPECT_EQ(falseHits, 0) << "contacts reported while the shapes were apart";
+}
+
 // ---- World bookkeeping -----------------------------------------------------
 
 TEST_F(PhysicsTest, SceneChangeEmptiesTheWorld) {
