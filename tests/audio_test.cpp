@@ -70,9 +70,13 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::SetEcho(false); }
     void TearDown() override {
+        Shutdown();
+        Log::SetEcho(true);
+    }
+
+    void Shutdown() {
         engine_.reset();
         audio_.reset();
-        Log::SetEcho(true);
     }
 
     void Start(std::unique_ptr<AudioDevice> _device = nullptr) {
@@ -132,7 +136,7 @@ TEST_F(AudioTest, FourSecondClipPlaysForFourSecondsOfRealTime) {
         EXPECT_EQ(playing, c.frames) << "time scale " << c.timeScale << ", pitch " << c.pitch;
         EXPECT_FALSE(source_->IsPlaying());
         EXPECT_EQ(source_->GetTime(), 0.0f) << "a finished clip should rewind";
-        TearDown();
+        Shutdown();
     }
 }
 
@@ -149,7 +153,7 @@ TEST_F(AudioTest, PitchAtOrBelowZeroHoldsThePosition) {
         EXPECT_TRUE(source_->IsPlaying());
         RunFrames(1);
         EXPECT_FALSE(source_->IsPlaying()) << "after pitch " << pitch << " the clip should take 240 frames";
-        TearDown();
+        Shutdown();
     }
 }
 
@@ -163,6 +167,10 @@ TEST_F(AudioTest, DelayedPlayReportsPlayingWhileWaiting) {
 
     // A delay of zero or less plays at once.
     EXPECT_EQ(CountPlayingFrames([](AudioSource& _s) { _s.PlayDelayed(-3.0f); }, 600), 240);
+
+    Time::SetTimeScale(0.0f);
+    EXPECT_EQ(CountPlayingFrames([](AudioSource& _s) { _s.PlayDelayed(0.5f); }, 600), 270)
+        << "a delay runs on real time, through a pause";
 }
 
 TEST_F(AudioTest, SettingThePositionSeeks) {
