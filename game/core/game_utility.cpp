@@ -1,0 +1,103 @@
+#include "game/core/game_utility.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/time.h"
+#include "engine/storage/player_prefs.h"
+
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* PHRASES[GameUtility::PHRASE_COUNT] = {
+    "Good Job!",        "Well Executed!",    "Impressive Work!",   "Glorious Effort!", "Remarkable Flight!",
+    "Well Flown!",      "Honor Earned!",     "True Dedication!",   "Enduring Strength!", "Admirable Skill!",
+    "Fought Honorably!", "Courage Displayed!", "Battle-Tested!",    "Well Done!",
+};
+
+// One axis of the pointer stand-in for tilt: -1 at the low edge, +1 at the high one.
+// A half-size of 0 (a one-pixel screen) reads as level rather than dividing by zero.
+float PointerTilt(float _pointer, int _half) {
+    if (_half <= 0) return 0.0f;
+    const float half = static_cast<float>(_half);
+    return -engine::Mathf::Clamp((half - _pointer) / half, -1.0f, 1.0f);
+}
+
+bool HasStoredScreenSize() {
+    using engine::PlayerPrefs;
+    return PlayerPrefs::HasKey(GameUtility::PREFS_SCREEN_WIDTH) && PlayerPrefs::HasKey(GameUtility::PREFS_SCREEN_HEIGHT) &&
+           PlayerPrefs::GetInt(GameUtility::PREFS_SCREEN_WIDTH) > 0 &&
+           PlayerPrefs::GetInt(GameUtility::PREFS_SCREEN_HEIGHT) > 0;
+}
+
+int ScaleSide(int _side, int _percentage) {
+    const long long scaled = static_cast<long long>(_percentage) * _side / 100;
+    return static_cast<int>(std::clamp<long long>(scaled, 1, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+std::string GameUtility::GetFormattedTime(float _time, bool _showHours) {
+    const long long total = _time > 0.0f ? static_cast<long long>(_time) : 0;
+    const int hours = static_cast<int>((total / 3600) % 24);
+    const int minutes = static_cast<int>((total / 60) % 60);
+    const int seconds = static_cast<int>(total % 60);
+    char text[16];
+    if (_showHours) std::snprintf(text, sizeof(text), "%02d:%02d:%02d", hours, minutes, seconds);
+    else std::snprintf(text, sizeof(text), "%02d:%02d", minutes, seconds);
+    return text;
+}
+
+void GameUtility::SwitchScene(int _num) { engine::SceneManager::LoadScene(_num); }
+
+void GameUtility::OpenURL(const std::string& _url) { engine::Application::OpenURL(_url.c_str()); }
+
+Vector3 GameUtility::GetAccelerometer(bool _force) {
+    using engine::Input;
+    if (Input::HasAccelerometer() || _force) return Input::GetAcceleration();
+    const int halfWidth = engine::Screen::GetWidth() / 2;
+    const int halfHeight = engine::Screen::GetHeight() / 2;
+    const engine::Vector2 pointer = Input::GetMousePosition();
+    return {PointerTilt(pointer.x, halfWidth), PointerTilt(pointer.y, halfHeight), 0.0f};
+}
+
+void GameUtility::SetResolutionPercent(int _percentage) {
+    using engine::PlayerPrefs;
+    int baseWidth = engine::Screen::GetWidth();
+    int baseHeight = engine::Screen::GetHeight();
+    // A size of 0 or a lone key cannot be the native size: record the real one again.
+    if (HasStoredScreenSize()) {
+        baseWidth = PlayerPrefs::GetInt(PREFS_SCREEN_WIDTH);
+        baseHeight = PlayerPrefs::GetInt(PREFS_SCREEN_HEIGHT);
+    } else {
+        PlayerPrefs::SetInt(PREFS_SCREEN_WIDTH, baseWidth);
+        PlayerPrefs::SetInt(PREFS_SCREEN_HEIGHT, baseHeight);
+    }
+    engine::Screen::SetResolution(ScaleSide(baseWidth, _percentage), ScaleSide(baseHeight, _percentage),
+                                  engine::Screen::IsFullScreen());
+}
+
+void GameUtility::SetResolution(int _width, int _height) {
+    engine::Screen::SetResolution(std::max(_width, 1), std::max(_height, 1), engine::Screen::IsFullScreen());
+}
+
+Vector3 GameUtility::GetRandomPosEdge(Vector3 _origin, float _radius) {
+    const float a = engine::Random::Range(-1.0f, 1.0f);
+    const float b = engine::Random::Range(-1.0f, 1.0f);
+    const Vector3 dir = Vector3(a, 0.0f, b).Normalized();
+    return _origin + dir * _radius;
+}
+
+Vector3 GameUtility::GetVector3Jitter(Vector3 _scale) {
+    const float x = engine::Random::Range(-1.0f, 1.0f);
+    const float y = engine::Random::Range(-1.0f, 1.0f);
+    const float z = engine::Random::Range(-1.0f, 1.0f);
+    return {_scale.x * x, _scale.y * y, _scale.z * z};
+}
+
+std::string GameUtility::TellMeGoodJob() { return PHRASES[engine::Random::Range(0, PHRASE_COUNT)]; }

@@ -1,0 +1,50 @@
+// GameUtility: the game's stateless toolbox and the names of every stored setting.
+//
+// Owns: time formatting, scene switching, opening a web page, the tilt reading
+// with its pointer fallback, rendering-resolution scaling, the two random-geometry
+// helpers and the praise phrases. Every random draw goes through engine::Random
+// in the order written here, so a seeded run repeats to the bit.
+// Conventions: screen sizes are pixels of the rendering resolution, origin at the
+// bottom left. Keeps no state between calls; touches no scene object.
+#pragma once
+
+#include <string>
+
+#include "engine/core/math.h"
+
+class GameUtility {
+public:
+    static constexpr const char* PREFS_SCREEN_WIDTH = "SCREEN_WIDTH";
+    static constexpr const char* PREFS_SCREEN_HEIGHT = "SCREEN_HEIGHT";
+    static constexpr const char* HIGHEST_SCORE_KEY = "HIGHEST_SCORE";
+    static constexpr const char* CREDITS_KEY = "MY_CREDITS";
+    static constexpr float MENU_TRANSITION_SPEED = 12.0f;
+    static constexpr const char* LANG_RADIO = "LANG_RADIO";
+    static constexpr const char* LANG_SUBTITLE = "LANG_SUBTITLE";
+    static constexpr const char* MUSIC_VOL = "MUSIC_VOL";
+    static constexpr const char* GAME_VOL = "GAME_VOL";
+    static constexpr const char* GRAPHICS_KEY = "GRAPHICS_VALUE";
+    static constexpr const char* AUTO_FIRE_KEY = "AUTO_FIRE_VALUE";
+    static constexpr const char* CONTROL_TYPE = "CONTROL_TYPE";
+    static constexpr const char* EQUIPPED_PAINT = "EQUIPPED_PAINT";
+    static constexpr const char* SHOW_AD = "SHOW_AD";
+    static constexpr const char* URL_PRIVACY = "https://velmora.games/privacy";
+
+    static constexpr int PHRASE_COUNT = 14;
+
+    // "hh:mm:ss" (hours wrap at a day) or "mm:ss" (hours dropped); fractions dropped.
+    static std::string GetFormattedTime(float _time, bool _showHours);
+    // Loads scene `_num` in place of the current one, at the end of the frame.
+    static void SwitchScene(int _num);
+    static void OpenURL(const std::string& _url);
+    // The device's acceleration, or a pointer-based stand-in on a device without one.
+    static engine::Vector3 GetAccelerometer(bool _force);
+    // Scales the rendering resolution from the native size recorded at the first call.
+    static void SetResolutionPercent(int _percentage);
+    static void SetResolution(int _width, int _height);
+    // A point on the horizontal circle of `_radius` around `_origin`, at its height.
+    static engine::Vector3 GetRandomPosEdge(engine::Vector3 _origin, float _radius);
+    // Each component of `_scale` times its own random float in [-1, 1], drawn x, y, z.
+    static engine::Vector3 GetVector3Jitter(engine::Vector3 _scale);
+    static std::string TellMeGoodJob();
+};

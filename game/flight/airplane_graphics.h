@@ -1,0 +1,58 @@
+// AirplaneGraphics: makes one aircraft model look and sound like it flies.
+//
+// Sits on the root of the cloned model. The physics keeps aircraft level, so
+// the banking and pitching seen on screen are drawn here from the aircraft's
+// sideways and vertical drift; it also moves ailerons, rotor wire and rotors,
+// fades the wing-tip trails with drift, keeps the engine sound's pitch on the
+// forward speed and starts the falling whistle and smoke once per death.
+// Distant aircraft skip the costly parts: trails beyond 1000 units from the
+// player, rotors beyond 300 (smoothed distance). Reads Airplane, never writes it.
+#pragma once
+
+#include <vector>
+
+#include "engine/scene/animation.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class AudioSource;
+class ParticleSystem;
+class TrailRenderer;
+}  // namespace engine
+
+class Airplane;
+
+class AirplaneGraphics : public engine::Component {
+public:
+    static constexpr float TRAIL_RANGE = 1000.0f;
+    static constexpr float ROTOR_RANGE = 300.0f;
+    static constexpr float ATTITUDE_RATE = 6.0f;
+
+    Airplane* myPlane = nullptr;
+    engine::Transform* myGraphics = nullptr;
+    engine::Animator* myAnim = nullptr;
+    std::vector<engine::Transform*> ailerons;
+    engine::Transform* rotorWire = nullptr;
+    std::vector<engine::Transform*> myRotor;
+    float rotorSpin = 0.0f;
+    engine::AnimationCurve wingTrailAdd;
+    std::vector<engine::TrailRenderer*> wingTrails;
+    engine::AudioSource* engineSound = nullptr;
+    engine::AudioSource* distanceSound = nullptr;
+    engine::AudioSource* whistleSound = nullptr;
+    engine::ParticleSystem* smokeParticle = nullptr;
+
+    engine::Animator* GetAnimator() const { return myAnim; }
+
+    void OnEnable() override;
+    void Update() override;
+    void RemapReferences(const engine::CloneMap& _map) override;
+
+private:
+    void UpdateAttitude(float _dt, float _bank, float _pitch);
+    void UpdateControlSurfaces(float _bank);
+    void UpdateEngineSound();
+    void UpdateDeathEffects();
+    void UpdateWingTrails();
+    void UpdateRotors(float _dt);
+};
