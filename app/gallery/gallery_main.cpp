@@ -72,24 +72,30 @@ int main(int _argc, char** _argv) {
         const long long frames = fixedFrames && runSeconds >= 0 ? std::max(1LL, std::llround(runSeconds * 60.0)) : -1;
         const auto start = std::chrono::steady_clock::now();
         long long frame = 0;
+        double renderSeconds = 0.0, presentSeconds = 0.0;
         InputState state;
         while (true) {
             if (!platform.Poll(state)) break;
             Input::BeginFrame(state);
+            const auto t0 = std::chrono::steady_clock::now();
             engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform.FrameDelta());
+            renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             ++frame;
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const bool last = (frames > 0 && frame >= frames) || (frames < 0 && runSeconds >= 0 && elapsed >= runSeconds);
             if (last && !options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) exitCode = 1;
+            const auto t1 = std::chrono::steady_clock::now();
             platform.Present();
+            presentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
             if (last || engine.IsQuitRequested()) break;
         }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const RenderStats& s = renderer.GetStats();
         if (bench)
-            std::printf("gallery: frames=%lld fps=%.1f drawCalls=%d triangles=%d size=%dx%d\n", frame,
-                        static_cast<double>(frame) / std::max(elapsed, 1e-6), s.drawCalls, s.triangles,
-                        platform.GetRenderWidth(), platform.GetRenderHeight());
+            std::printf("gallery: frames=%lld fps=%.1f drawCalls=%d triangles=%d size=%dx%d frame=%.2fms present=%.2fms\n",
+                        frame, static_cast<double>(frame) / std::max(elapsed, 1e-6), s.drawCalls, s.triangles,
+                        platform.GetRenderWidth(), platform.GetRenderHeight(), renderSeconds * 1000.0 / std::max(1LL, frame),
+                        presentSeconds * 1000.0 / std::max(1LL, frame));
         engine.UnloadScene();
     }
     platform.Close();

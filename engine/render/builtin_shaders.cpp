@@ -175,9 +175,26 @@ void main() {
 
 // A vertical gradient with a sun disc and halo; with "_SkyTex" set globally and
 // "_SkyTexBlend" above 0, a panorama rotated by "_SkyRot" degrees is blended in.
-const char* SKY_FRAGMENT = R"(
-in vec2 v_UV;
+// The sky's view rays are linear across the screen, so they are found per
+// corner and interpolated; the sky is drawn at the far plane after the opaque
+// geometry, so only pixels that still show sky are shaded.
+const char* SKY_VERTEX = R"(
 uniform mat4 u_InvViewProj;
+out vec3 v_Ray;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 ndc = p * 2.0 - 1.0;
+    vec4 farPoint = u_InvViewProj * vec4(ndc, 1.0, 1.0);
+    vec4 nearPoint = u_InvViewProj * vec4(ndc, -1.0, 1.0);
+    v_Ray = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+// A vertical gradient with a sun disc and halo; with "_SkyTex" set globally and
+// "_SkyTexBlend" above 0, a panorama rotated by "_SkyRot" degrees is blended in.
+const char* SKY_FRAGMENT = R"(
+in vec3 v_Ray;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
@@ -190,10 +207,7 @@ uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
 out vec4 o_Color;
 void main() {
-    vec2 ndc = v_UV * 2.0 - 1.0;
-    vec4 farPoint = u_InvViewProj * vec4(ndc, 1.0, 1.0);
-    vec4 nearPoint = u_InvViewProj * vec4(ndc, -1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(v_Ray);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(h, max(_Exponent, 0.01)))
                       : mix(_HorizonColor.rgb, _BottomColor.rgb, clamp(-h * 4.0, 0.0, 1.0));
@@ -203,7 +217,9 @@ void main() {
         c = mix(c, texture(_SkyTex, uv).rgb, _SkyTexBlend);
     }
     float s = max(dot(dir, normalize(_SunDirection.xyz)), 0.0);
-    c += _SunColor.rgb * (smoothstep(1.0 - 0.0004 * _SunSize, 1.0, s) * 2.0 + pow(s, 12.0) * 0.25);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    c += _SunColor.rgb * (smoothstep(1.0 - 0.0004 * _SunSize, 1.0, s) * 2.0 + s4 * s4 * s4 * 0.25);
     o_Color = vec4(c, 1.0);
 }
 )";
@@ -432,9 +448,10 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     ShaderDesc sky;
     sky.name = "Sky";
     sky.kind = ShaderKind::Sky;
+    sky.vertexSource = SKY_VERTEX;
     sky.fragmentSource = SKY_FRAGMENT;
     sky.depthWrite = false;
-    sky.depthTest = false;
+    sky.depthTest = true;
     sky.cullBack = false;
     sky.renderQueue = 1000;
     sky.floatsAndVectors = {{"_TopColor", C(0.18f, 0.38f, 0.72f)},   {"_HorizonColor", C(0.72f, 0.82f, 0.9f)},

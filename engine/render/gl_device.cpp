@@ -421,7 +421,10 @@ void DrawSky(Material& _m, const CameraView& _v) {
     Shader* s = _m.GetShader();
     if (!UseShader(s)) return;
     SetMatrix(s->gpuEngineUniforms[U_INV_VIEW_PROJ], _v.viewProjection.Inverse());
-    FullScreenPass(*s, _m, nullptr);
+    ApplyState(s->GetDesc(), true);
+    BindMaterial(*s, _m, nullptr);
+    glBindVertexArray(Dev().emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* _instances, size_t _instanceCount,

@@ -41,6 +41,7 @@ public:
     void SetShaderName(std::string _name);
     // The effect's material, made on first need; nullptr when the shader is unusable.
     Material* GetMaterial();
+    bool HasMaterial() const { return material_ != nullptr; }
     // False (and the effect switched off, once) when the shader cannot be used.
     bool CheckSupport();
 

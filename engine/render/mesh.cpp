@@ -6,7 +6,7 @@
 
 namespace engine {
 
-Bounds Bounds::Transformed(const Matrix4x4& _m) const {
+RenderBounds RenderBounds::Transformed(const Matrix4x4& _m) const {
     Vector3 c = _m.MultiplyPoint3x4(center);
     Vector3 e;
     for (int r = 0; r < 3; ++r)
@@ -17,6 +17,20 @@ Bounds Bounds::Transformed(const Matrix4x4& _m) const {
 
 Mesh::~Mesh() { gpu::ReleaseMesh(*this); }
 
+Mesh::Mesh(const Mesh& _o)
+    : dynamic(_o.dynamic), name_(_o.name_), vertices_(_o.vertices_), indices_(_o.indices_), bounds_(_o.bounds_) {}
+
+Mesh& Mesh::operator=(const Mesh& _o) {
+    if (this == &_o) return *this;
+    dynamic = _o.dynamic;
+    name_ = _o.name_;
+    vertices_ = _o.vertices_;
+    indices_ = _o.indices_;
+    bounds_ = _o.bounds_;
+    ++version_;
+    return *this;
+}
+
 void Mesh::Apply() {
     if (vertices_.empty()) {
         bounds_ = {};
@@ -26,7 +40,7 @@ void Mesh::Apply() {
             lo = Vector3::Min(lo, v.position);
             hi = Vector3::Max(hi, v.position);
         }
-        bounds_ = Bounds::FromMinMax(lo, hi);
+        bounds_ = RenderBounds::FromMinMax(lo, hi);
     }
     ++version_;
 }

@@ -24,15 +24,15 @@ struct Vertex {
     Color color = Color::white();
 };
 
-struct Bounds {
+struct RenderBounds {
     Vector3 center;
     Vector3 extents;  // half sizes
 
     Vector3 Min() const { return center - extents; }
     Vector3 Max() const { return center + extents; }
     // The axis-aligned box around this one after `_m`.
-    Bounds Transformed(const Matrix4x4& _m) const;
-    static Bounds FromMinMax(Vector3 _min, Vector3 _max) { return {(_min + _max) * 0.5f, (_max - _min) * 0.5f}; }
+    RenderBounds Transformed(const Matrix4x4& _m) const;
+    static RenderBounds FromMinMax(Vector3 _min, Vector3 _max) { return {(_min + _max) * 0.5f, (_max - _min) * 0.5f}; }
 };
 
 class Mesh {
@@ -40,8 +40,9 @@ public:
     Mesh() = default;
     explicit Mesh(std::string _name) : name_(std::move(_name)) {}
     ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+    // Copies the CPU data only; the copy makes its own GPU buffers when drawn.
+    Mesh(const Mesh& _other);
+    Mesh& operator=(const Mesh& _other);
 
     const std::string& GetName() const { return name_; }
     void SetName(std::string _name) { name_ = std::move(_name); }
@@ -57,8 +58,8 @@ public:
     void Apply();
     // Marks the data changed without recomputing bounds (dynamic meshes keep their own).
     void MarkChanged() { ++version_; }
-    const Bounds& GetBounds() const { return bounds_; }
-    void SetBounds(const Bounds& _b) { bounds_ = _b; }
+    const RenderBounds& GetBounds() const { return bounds_; }
+    void SetBounds(const RenderBounds& _b) { bounds_ = _b; }
     uint32_t GetVersion() const { return version_; }
     void Clear();
 
@@ -74,7 +75,7 @@ private:
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
-    Bounds bounds_;
+    RenderBounds bounds_;
     uint32_t version_ = 1;
 };
 

@@ -32,9 +32,9 @@ Mesh* MeshRenderer::GetMesh() const {
     return f ? f->GetSharedMesh().get() : nullptr;
 }
 
-Bounds MeshRenderer::GetWorldBounds() const {
+RenderBounds MeshRenderer::GetWorldBounds() const {
     const Mesh* m = GetMesh();
-    return m ? m->GetBounds().Transformed(GetTransform().GetLocalToWorld()) : Bounds{GetTransform().GetPosition(), {}};
+    return m ? m->GetBounds().Transformed(GetTransform().GetLocalToWorld()) : RenderBounds{GetTransform().GetPosition(), {}};
 }
 
 void MeshRenderer::OnEnable() { RenderList<MeshRenderer>::Add(this); }

@@ -39,7 +39,7 @@ public:
     // The mesh of the MeshFilter on the same object, or nullptr.
     Mesh* GetMesh() const;
     // World-space bounds of the mesh.
-    Bounds GetWorldBounds() const;
+    RenderBounds GetWorldBounds() const;
 
     void OnEnable() override;
     void OnDisable() override;

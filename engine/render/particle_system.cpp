@@ -180,7 +180,7 @@ Mesh* ParticleSystem::BuildMesh() {
         lo = Vector3::Min(lo, p.position - r);
         hi = Vector3::Max(hi, p.position + r);
     }
-    mesh_->SetBounds(count_ > 0 ? Bounds::FromMinMax(lo, hi) : Bounds{});
+    mesh_->SetBounds(count_ > 0 ? RenderBounds::FromMinMax(lo, hi) : RenderBounds{});
     mesh_->MarkChanged();
     return mesh_.get();
 }

@@ -149,13 +149,19 @@ void Renderer::RenderCamera(Camera& _camera) {
             gpu::Clear(true, _camera.GetBackgroundColor(), true);
         else if (clear == CameraClear::DepthOnly)
             gpu::Clear(false, {}, true);
-        if (drawSky) gpu::DrawSky(*sky, view);
     }
-    if (drawSky) CountDraw(1);
-
     CollectItems(_camera, view);
     SortAndBatch();
-    if (gpu_) gpu::DrawCommands(commands_.data(), commands_.size(), instances_.data(), instances_.size(), view);
+    // The sky goes between the opaque and the transparent geometry: at the far
+    // plane behind a depth test, it shades only the pixels nothing covers.
+    size_t opaque = 0;
+    while (opaque < commands_.size() && !commands_[opaque].material->IsTransparent()) ++opaque;
+    if (gpu_) {
+        gpu::DrawCommands(commands_.data(), opaque, instances_.data(), instances_.size(), view);
+        if (drawSky) gpu::DrawSky(*sky, view);
+        gpu::DrawCommands(commands_.data() + opaque, commands_.size() - opaque, instances_.data(), instances_.size(), view);
+    }
+    if (drawSky) CountDraw(1);
     RunImageEffects(_camera);
 }
 
@@ -167,7 +173,7 @@ void Renderer::CollectItems(const Camera& _camera, const CameraView& _view) {
     auto add = [&](Mesh* _mesh, Material* _material, const Matrix4x4& _matrix, int _layer, int _billboard) {
         if (!_mesh || _mesh->Indices().empty() || !IsDrawable(_material)) return;
         if (!((mask >> (static_cast<uint32_t>(_layer) & 31u)) & 1u)) return;
-        const Bounds b = _mesh->GetBounds().Transformed(_matrix);
+        const RenderBounds b = _mesh->GetBounds().Transformed(_matrix);
         if (!frustum.Intersects(b.center, b.extents)) return;
         const float depth = Vector3::Dot(b.center - _view.position, forward);
         items_.push_back({_mesh, _material, _matrix, depth, _material->GetRenderQueue(), _billboard});

@@ -102,7 +102,7 @@ Mesh* TrailRenderer::BuildMesh() {
         const uint32_t a = i * 2;
         for (uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) idx.push_back(k);
     }
-    Bounds b = Bounds::FromMinMax(lo, hi);
+    RenderBounds b = RenderBounds::FromMinMax(lo, hi);
     b.extents += Vector3(maxWidth, maxWidth, maxWidth);
     mesh_->SetBounds(b);
     mesh_->MarkChanged();
