@@ -225,7 +225,7 @@ TEST(RichText, ReadsNamedAndHexColoursNested) {
 
 TEST(TextMetrics, LatinAndJapaneseFindGlyphsAndMeasure) {
     Font& font = Font::GetDefault();
-    ASSERT_TRUE(font.IsLoaded()) << "fonts expected in " << Font::FindAssetsFolder() << "/fonts";
+    ASSERT_TRUE(font.IsLoaded()) << "fonts expected in " << Font::FindFontsFolder();
     struct Case {
         const char* text;
         bool bold;
@@ -306,6 +306,24 @@ TEST(TextMetrics, MissingFontLogsAndLaysOutNothing) {
     EXPECT_EQ(13, layout.GetMissingGlyphCount());
     GlyphRef none;
     EXPECT_EQ(nullptr, font.GetAtlasGlyph(none, 16));
+}
+
+TEST(TextMetrics, FullAtlasStartsOverAtTheNextFrame) {
+    Font font(Font::FindFontsFolder());
+    GlyphRef w;
+    ASSERT_TRUE(font.FindGlyph('W', true, w));
+    const uint32_t generation = font.GetAtlasGeneration();
+    int size = 40;
+    while (size <= Font::MAX_PIXEL_SIZE && font.GetAtlasGlyph(w, size)) ++size;
+    ASSERT_LE(size, Font::MAX_PIXEL_SIZE) << "a 1024-pixel atlas cannot hold W at every size from 40 to 256";
+    EXPECT_EQ(nullptr, font.GetAtlasGlyph(w, 40)) << "nothing is handed out until the atlas starts over";
+    EXPECT_EQ(generation, font.GetAtlasGeneration());
+    font.BeginFrame();
+    EXPECT_EQ(generation + 1, font.GetAtlasGeneration());
+    const AtlasGlyph* again = font.GetAtlasGlyph(w, size);
+    ASSERT_NE(nullptr, again);
+    EXPECT_FLOAT_EQ(0.0f, again->u0) << "the atlas is packed again from its corner";
+    EXPECT_FLOAT_EQ(0.0f, again->v0);
 }
 
 TEST_F(UiTest, TextDrawsGlyphQuadsAndRelayoutsOnChange) {
@@ -389,6 +407,10 @@ TEST_F(UiTest, ClickReachesOnlyTheTopmostButton) {
         MakeButton(s, canvas, Rect(100, 100, 300, 100), &below);
         MakeButton(s, canvas, Rect(200, 100, 300, 100), &above);  // later sibling: on top
         MakeButton(s, canvas, Rect(1500, 0, 200, 200), &below);   // under the higher canvas
+        // A caption over the top button lets taps through; a plain image takes them.
+        MakeRect(s, canvas, Rect(200, 100, 300, 100), "Caption")->GetGameObject().AddComponent<Text>()->SetText("GO");
+        MakeButton(s, canvas, Rect(800, 800, 100, 100), &below);
+        MakeRect(s, canvas, Rect(800, 800, 400, 200), "Black screen")->GetGameObject().AddComponent<Image>();
     });
     Tap({300, 150});
     EXPECT_EQ(1, above);
@@ -398,6 +420,12 @@ TEST_F(UiTest, ClickReachesOnlyTheTopmostButton) {
     Tap({1600, 100});
     EXPECT_EQ(1, otherCanvas) << "the canvas with the higher sort order is on top";
     EXPECT_EQ(1, below);
+
+    Tap({850, 850});
+    EXPECT_EQ(1, below) << "a plain image on top swallows the tap";
+    EXPECT_TRUE(ui_.IsPointerOverElement());
+    Step({1000, 300}, false);
+    EXPECT_FALSE(ui_.IsPointerOverElement());
 
     // A press on one button and a release on another is no click.
     Step({150, 150}, true);

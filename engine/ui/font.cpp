@@ -1,7 +1,6 @@
 #include "engine/ui/font.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 namespace engine {
 namespace {
@@ -217,19 +217,21 @@ Font::Font(const std::string& _folder) : impl_(std::make_unique<Impl>()) {
 Font::~Font() = default;
 
 Font& Font::GetDefault() {
-    static std::unique_ptr<Font> font = std::make_unique<Font>(FindAssetsFolder() + "/fonts");
+    static std::unique_ptr<Font> font = std::make_unique<Font>(FindFontsFolder());
     return *font;
 }
 
-std::string Font::FindAssetsFolder() {
-    if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env && IsDirectory(env)) return env;
+std::string Font::FindFontsFolder() {
+    const std::string root = Resources::GetAssetsRoot() + "/fonts";
+    if (IsDirectory(root)) return root;
+    // The test binary sits one folder below the build's assets.
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const std::filesystem::path& dir : {exe.parent_path(), exe.parent_path().parent_path()})
-            if (IsDirectory(dir / "assets")) return (dir / "assets").string();
+        const std::filesystem::path above = exe.parent_path().parent_path() / "assets" / "fonts";
+        if (IsDirectory(above)) return above.string();
     }
-    return "assets";
+    return root;
 }
 
 bool Font::IsLoaded() const { return impl_->metricsFace >= 0; }

@@ -44,11 +44,11 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The game's font, loaded on first use from "fonts" under the assets folder.
+    // The game's font, loaded on first use from FindFontsFolder().
     static Font& GetDefault();
-    // The assets folder: VELMORA_ASSETS when set, else "assets" beside the executable
-    // or one folder above it (the test binary sits in a sub-folder), else "assets".
-    static std::string FindAssetsFolder();
+    // "fonts" under the resources' assets root, or under "assets" one folder above the
+    // executable when the root has none (the test binary sits in a sub-folder).
+    static std::string FindFontsFolder();
 
     // True when at least one face loaded.
     bool IsLoaded() const;

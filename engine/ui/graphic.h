@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/render/draw_list.h"
@@ -76,14 +77,16 @@ private:
     bool fillClockwise_ = true;
 };
 
+// Unlike an Image, a Text is no raycast target unless told: captions and read-outs
+// drawn over controls must not swallow the taps meant for them.
 class Text : public Graphic {
 public:
-    Text() = default;
+    Text() { SetRaycastTarget(false); }
     // Copies the designer state; the layout is rebuilt for the copy.
     Text(const Text& _other);
 
     const std::string& GetText() const { return text_; }
-    void SetText(const std::string& _text) { text_ = _text; }
+    void SetText(std::string_view _text) { text_.assign(_text.data(), _text.size()); }
     float GetFontSize() const { return settings_.fontSize; }
     void SetFontSize(float _size) { settings_.fontSize = _size; }
     bool IsBold() const { return settings_.bold; }
