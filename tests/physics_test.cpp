@@ -253,6 +253,26 @@ TEST_F(PhysicsTest, TwoFastBodiesMeetHeadOn) {
     EXPECT_LT(a->GetPosition().z, b->GetPosition().z) << "the sphere ended up beyond the box";
 }
 
+// The crate's full path would carry it clear of the bullet's line, but a wall stops
+// it right there: the bullet must still hit it.
+TEST_F(PhysicsTest, BodyStoppedShortIsStillInTheWay) {
+    ContactLog* log = nullptr;
+    Build([&](Scene& s) {
+        Rigidbody* crate = MakeBody(s, "crate", Vector3::zero());
+        crate->GetGameObject().SetTag("Crate");
+        AddBox(&crate->GetGameObject(), Vector3::one());
+        crate->SetVelocity(Vector3(500, 0, 0));
+        AddBox(s.CreateObject("wall"), Vector3(0.2f, 4, 4))->GetTransform().SetPosition(Vector3(3, 0, 0));
+        Rigidbody* bullet = MakeBody(s, "bullet", Vector3(2.4f, 0, -19.5f));
+        AddSphere(&bullet->GetGameObject(), 0.05f);
+        bullet->SetVelocity(Vector3(0, 0, 1000));
+        log = bullet->GetGameObject().AddComponent<ContactLog>();
+    });
+    RunSteps(1);
+    ASSERT_EQ(log->hits.size(), 1u) << "the bullet flew through the stopped crate";
+    EXPECT_EQ(log->hits[0].collider->GetGameObject().GetTag(), "Crate");
+}
+
 TEST_F(PhysicsTest, TeleportIsNeverSwept) {
     Rigidbody* rb = nullptr;
     ContactLog* log = nullptr;
@@ -502,7 +522,9 @@ TEST(PhysicsShapes, SweptShapesMeetWhereExpected) {
         bool found = SweepShapes(c.a, c.b, c.motion, PhysicsWorld::CONTACT_OFFSET, hit);
         ASSERT_EQ(found, c.hit) << c.name;
         if (!found) continue;
-        if (c.time >= 0.0f) EXPECT_NEAR(hit.time, c.time, 0.001f) << c.name;
+        if (c.time >= 0.0f) {
+            EXPECT_NEAR(hit.time, c.time, 0.001f) << c.name;
+        }
         WorldShape at = c.a;
         at.center += c.motion * hit.time;
         float sep = MeasureShapes(at, c.b).separation;

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 PhysicsWorld* g_current = nullptr;
+constexpr int SWEEP_PASSES = 3;
 
 uint64_t PairKey(uint32_t _a, uint32_t _b) {
     uint32_t lo = std::min(_a, _b), hi = std::max(_a, _b);
@@ -191,7 +192,13 @@ void PhysicsWorld::FixedStep(float _dt) {
     ReserveScratch();
     PrepareBodies(_dt);
     PrepareColliders();
-    FindHits();
+    FindCandidates();
+    // A body stopped short may now be out of another's path, or in it: sweep again
+    // with the shortened motions, a few times at most.
+    for (int pass = 0; pass < SWEEP_PASSES; ++pass) {
+        SweepCandidates();
+        if (!StopAtFirstContacts()) break;
+    }
     CollectEnters();
     Respond();
     WritePoses();
@@ -209,6 +216,7 @@ void PhysicsWorld::ReserveScratch() {
     touching_.reserve(want);
     previousTouching_.reserve(want);
     order_.reserve(want);
+    candidates_.reserve(want);
     bodySteps_.reserve(want);
     colliderSteps_.reserve(want);
 }
@@ -307,8 +315,8 @@ bool PhysicsWorld::ShouldTest(int _i, int _j) const {
     return ignoredPairs_.empty() || !GetIgnoreCollision(ca, cb);
 }
 
-void PhysicsWorld::FindHits() {
-    hits_.clear();
+void PhysicsWorld::FindCandidates() {
+    candidates_.clear();
     order_.clear();
     for (size_t i = 0; i < colliderSteps_.size(); ++i)
         if (!colliderSteps_[i].skip) order_.push_back(static_cast<int>(i));
@@ -324,10 +332,14 @@ void PhysicsWorld::FindHits() {
         for (size_t m = k + 1; m < order_.size(); ++m) {
             const Bounds& b = colliderSteps_[static_cast<size_t>(order_[m])].swept;
             if (b.min.x > a.max.x) break;
-            if (!a.Intersects(b) || !ShouldTest(order_[k], order_[m])) continue;
-            TestPair(order_[k], order_[m]);
+            if (a.Intersects(b) && ShouldTest(order_[k], order_[m])) candidates_.emplace_back(order_[k], order_[m]);
         }
     }
+}
+
+void PhysicsWorld::SweepCandidates() {
+    hits_.clear();
+    for (const auto& [i, j] : candidates_) TestPair(i, j);
 }
 
 void PhysicsWorld::TestPair(int _i, int _j) {
@@ -359,11 +371,16 @@ void PhysicsWorld::CollectEnters() {
     std::sort(touching_.begin(), touching_.end());
 }
 
-void PhysicsWorld::Respond() {
-    // Every dynamic body stops at its first non-trigger contact of the step that it
-    // runs into; one that only slides along a surface moves on.
+bool PhysicsWorld::IsSolid(const Hit& _h) const {
+    return !colliders_[static_cast<size_t>(_h.a)]->isTrigger_ && !colliders_[static_cast<size_t>(_h.b)]->isTrigger_;
+}
+
+bool PhysicsWorld::StopAtFirstContacts() {
+    // Every dynamic body stops at its first solid contact of the step that it runs
+    // into; one that only slides along a surface moves on.
+    for (BodyStep& s : bodySteps_) s.hitTime = 1.0f;
     for (const Hit& h : hits_) {
-        if (colliders_[static_cast<size_t>(h.a)]->isTrigger_ || colliders_[static_cast<size_t>(h.b)]->isTrigger_) continue;
+        if (!IsSolid(h)) continue;
         Vector3 motion = colliderSteps_[static_cast<size_t>(h.a)].motion - colliderSteps_[static_cast<size_t>(h.b)].motion;
         if (-Vector3::Dot(motion, h.sweep.normal) <= 0.5f * CONTACT_OFFSET) continue;
         for (int body : {colliderSteps_[static_cast<size_t>(h.a)].body, colliderSteps_[static_cast<size_t>(h.b)].body}) {
@@ -372,10 +389,22 @@ void PhysicsWorld::Respond() {
             if (s.dynamic) s.hitTime = std::min(s.hitTime, h.sweep.time);
         }
     }
-    for (BodyStep& s : bodySteps_)
-        if (s.dynamic && s.hitTime < 1.0f) s.endPosition = Vector3::LerpUnclamped(s.startPosition, s.endPosition, s.hitTime);
+    bool changed = false;
+    for (BodyStep& s : bodySteps_) {
+        if (!s.dynamic || s.hitTime >= 1.0f) continue;
+        Vector3 motion = s.endPosition - s.startPosition;
+        s.endPosition = s.startPosition + motion * s.hitTime;
+        // Creeping up to a contact already reached changes nothing worth another pass.
+        changed = changed || motion.Magnitude() * (1.0f - s.hitTime) > 0.5f * CONTACT_OFFSET;
+    }
+    for (ColliderStep& c : colliderSteps_)
+        if (!c.skip && c.body >= 0) c.motion *= bodySteps_[static_cast<size_t>(c.body)].hitTime;
+    return changed;
+}
+
+void PhysicsWorld::Respond() {
     for (const Hit& h : hits_) {
-        if (colliders_[static_cast<size_t>(h.a)]->isTrigger_ || colliders_[static_cast<size_t>(h.b)]->isTrigger_) continue;
+        if (!IsSolid(h)) continue;
         int ia = colliderSteps_[static_cast<size_t>(h.a)].body, ib = colliderSteps_[static_cast<size_t>(h.b)].body;
         BodyStep* sa = ia >= 0 ? &bodySteps_[static_cast<size_t>(ia)] : nullptr;
         BodyStep* sb = ib >= 0 ? &bodySteps_[static_cast<size_t>(ib)] : nullptr;

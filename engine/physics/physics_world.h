@@ -100,8 +100,11 @@ private:
     void IntegrateBody(Rigidbody& _body, BodyStep& _s, float _dt) const;
     void PrepareColliders();
     void ResolveAttachment(Collider& _c);
-    void FindHits();
+    void FindCandidates();
+    void SweepCandidates();
     void TestPair(int _i, int _j);
+    bool IsSolid(const Hit& _h) const;
+    bool StopAtFirstContacts();
     bool ShouldTest(int _i, int _j) const;
     void Respond();
     void WritePoses();
@@ -123,6 +126,7 @@ private:
     std::vector<BodyStep> bodySteps_;
     std::vector<ColliderStep> colliderSteps_;
     std::vector<int> order_;
+    std::vector<std::pair<int, int>> candidates_;
     std::vector<Hit> hits_;
     std::vector<uint64_t> touching_;
     std::vector<uint64_t> previousTouching_;
