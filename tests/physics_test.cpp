@@ -159,12 +159,26 @@ TEST_F(PhysicsTest, AngularSpeedIsClampedAndTorqueUsesInertia) {
     EXPECT_FLOAT_EQ(spun->GetAngularVelocity().Magnitude(), 20.0f);
 }
 
-TEST_F(PhysicsTest, BadMassIsRefusedWithALogLine) {
-    Rigidbody* rb = nullptr;
-    Build([&](Scene& s) { rb = MakeBody(s, "body", Vector3::zero()); });
+TEST_F(PhysicsTest, BadValuesAreRefusedOrRepairedWithALogLine) {
+    Rigidbody *rb = nullptr, *other = nullptr;
+    BoxCollider* broken = nullptr;
+    Build([&](Scene& s) {
+        rb = MakeBody(s, "body", Vector3::zero());
+        AddSphere(&rb->GetGameObject(), 0.5f);
+        other = MakeBody(s, "other", Vector3(0, 0, 5));
+        AddSphere(&other->GetGameObject(), 0.5f);
+        other->SetVelocity(Vector3(0, 0, 1));
+        broken = AddBox(s.CreateObject("broken"), Vector3::one());
+    });
     rb->SetMass(0.0f);
     EXPECT_EQ(rb->GetMass(), 1.0f);
     EXPECT_TRUE(Log::Contains("[Physics] mass must be above 0"));
+    rb->SetVelocity(Vector3(NAN, 0, 0));
+    broken->SetSize(Vector3(NAN, 1, 1));
+    RunSteps(2);
+    EXPECT_EQ(Log::Count("[Physics] body 'body' had a non-finite velocity or force; stopped"), 1);
+    EXPECT_EQ(rb->GetVelocity(), Vector3::zero());
+    EXPECT_FLOAT_EQ(other->GetPosition().z, 5.0f + 2.0f * DT) << "a bad body upset the others";
 }
 
 // ---- Kinematic bodies ------------------------------------------------------

@@ -35,6 +35,11 @@ bool SamePose(Vector3 _p, Quaternion _q, Vector3 _p2, Quaternion _q2) {
     return _p.x == _p2.x && _p.y == _p2.y && _p.z == _p2.z && _q == _q2;
 }
 
+bool IsFinite(Vector3 _v) { return std::isfinite(_v.x) && std::isfinite(_v.y) && std::isfinite(_v.z); }
+bool IsFinite(Quaternion _q) {
+    return std::isfinite(_q.x) && std::isfinite(_q.y) && std::isfinite(_q.z) && std::isfinite(_q.w);
+}
+
 float BoundingRadius(const WorldShape& _s) {
     if (_s.type == ShapeType::Box) return _s.halfExtents.Magnitude();
     return _s.radius + _s.halfLength;
@@ -226,7 +231,22 @@ void PhysicsWorld::PrepareBodies(float _dt) {
     for (size_t i = 0; i < bodies_.size(); ++i) IntegrateBody(*bodies_[i], bodySteps_[i], _dt);
 }
 
+// A body that was sent to infinity or NaN comes back to rest at the origin, once,
+// with a log line: one bad value must not spoil the sort of the whole world.
+void PhysicsWorld::RepairBody(Rigidbody& _b) const {
+    Transform& t = _b.GetTransform();
+    bool badPose = !IsFinite(t.GetPosition()) || !IsFinite(t.GetRotation());
+    bool badMotion = !IsFinite(_b.velocity_) || !IsFinite(_b.angularVelocity_) || !IsFinite(_b.linearAccel_) ||
+                     !IsFinite(_b.angularAccel_);
+    if (!badPose && !badMotion) return;
+    Log::Info("Physics", "body '" + _b.GetGameObject().GetName() + "' had a non-finite " +
+                             (badPose ? "pose" : "velocity or force") + "; stopped");
+    if (badPose) t.SetPositionAndRotation(Vector3::zero(), Quaternion::identity());
+    _b.velocity_ = _b.angularVelocity_ = _b.linearAccel_ = _b.angularAccel_ = Vector3::zero();
+}
+
 void PhysicsWorld::IntegrateBody(Rigidbody& _b, BodyStep& _s, float _dt) const {
+    RepairBody(_b);
     const Transform& t = _b.GetTransform();
     _s.startPosition = t.GetPosition();
     _s.startRotation = t.GetRotation();
@@ -294,6 +314,8 @@ void PhysicsWorld::PrepareColliders() {
         s.swept = here;
         s.swept.Encapsulate(here.Translated(s.motion));
         s.swept = s.swept.Expanded(CONTACT_OFFSET);
+        // A collider sent to infinity or given NaN sizes drops out until it is sane again.
+        s.skip = !IsFinite(s.swept.min) || !IsFinite(s.swept.max) || !IsFinite(s.motion);
     }
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodySteps_[i].reach > 0.0f) {

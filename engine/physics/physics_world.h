@@ -97,6 +97,7 @@ private:
     void RegisterExisting(Scene& _scene);
     void ReserveScratch();
     void PrepareBodies(float _dt);
+    void RepairBody(Rigidbody& _body) const;
     void IntegrateBody(Rigidbody& _body, BodyStep& _s, float _dt) const;
     void PrepareColliders();
     void ResolveAttachment(Collider& _c);
