@@ -44,7 +44,9 @@ void PutU32(std::vector<uint8_t>& _out, uint32_t _v) {
     PutU16(_out, _v >> 16);
 }
 
-void PutTag(std::vector<uint8_t>& _out, const char* _tag) { _out.insert(_out.end(), _tag, _tag + 4); }
+void PutTag(std::vector<uint8_t>& _out, const char* _tag) {
+    for (int i = 0; i < 4; ++i) _out.push_back(static_cast<uint8_t>(_tag[i]));
+}
 
 // Every sample of the data is the same byte pattern `_sample` (one sample's bytes).
 std::vector<uint8_t> MakeWav(const WavSpec& _spec, const std::vector<uint8_t>& _sample) {
