@@ -587,6 +587,50 @@ TEST(PhysicsShapes, SweepNeverMissesAnOverlapOnThePath) {
     EXPECT_EQ(falseHits, 0) << "contacts reported while the shapes were apart";
 }
 
+TEST_F(PhysicsTest, ColliderSizesFollowTheLossyScale) {
+    struct Case {
+        const char* name;
+        std::function<Collider*(GameObject*)> make;
+        Vector3 scale;
+        Vector3 center, extents;  // expected world bounds, object at (10, 0, 0)
+    };
+    const Case cases[] = {
+        {"sphere takes the largest axis",
+         [](GameObject* _o) {
+             auto* c = AddSphere(_o, 0.5f);
+             c->SetCenter(Vector3(1, 0, 0));
+             return c;
+         },
+         Vector3(2, 3, 1), Vector3(12, 0, 0), Vector3(1.5f, 1.5f, 1.5f)},
+        {"box scales per axis", [](GameObject* _o) { return AddBox(_o, Vector3(1, 2, 3)); }, Vector3(2, 1, 0.5f),
+         Vector3(10, 0, 0), Vector3(1, 1, 0.75f)},
+        {"capsule along z",
+         [](GameObject* _o) {
+             auto* c = _o->AddComponent<CapsuleCollider>();
+             c->SetRadius(0.5f);
+             c->SetHeight(4.0f);
+             c->SetDirection(2);
+             return c;
+         },
+         Vector3(2, 1, 3), Vector3(10, 0, 0), Vector3(1, 1, 6)},
+    };
+    for (const Case& c : cases) {
+        Collider* collider = nullptr;
+        Build([&](Scene& s) {
+            GameObject* parent = s.CreateObject("parent");
+            parent->GetTransform().SetLocalScale(Vector3(2, 2, 2));
+            GameObject* o = s.CreateObject("shape", &parent->GetTransform());
+            o->GetTransform().SetPosition(Vector3(10, 0, 0));
+            o->GetTransform().SetLocalScale(c.scale * 0.5f);
+            collider = c.make(o);
+        });
+        Bounds b = collider->GetBounds();
+        EXPECT_EQ(b.GetCenter(), c.center) << c.name;
+        EXPECT_EQ(b.GetExtents(), c.extents) << c.name << ": got " << b.GetExtents().x << ", " << b.GetExtents().y
+                                             << ", " << b.GetExtents().z;
+    }
+}
+
 // ---- World bookkeeping -----------------------------------------------------
 
 TEST_F(PhysicsTest, SceneChangeEmptiesTheWorld) {
