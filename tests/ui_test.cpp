@@ -399,7 +399,7 @@ TEST_F(UiTest, ImageFillAndViewScale) {
 // ---- Pointer routing ---------------------------------------------------------
 
 TEST_F(UiTest, ClickReachesOnlyTheTopmostButton) {
-    int below = 0, above = 0, otherCanvas = 0;
+    int below = 0, above = 0, otherCanvas = 0, textButton = 0;
     Build([&](Scene& s) {
         GameObject* top = MakeCanvas(s, 5);
         MakeButton(s, top, Rect(1500, 0, 200, 200), &otherCanvas);
@@ -411,6 +411,9 @@ TEST_F(UiTest, ClickReachesOnlyTheTopmostButton) {
         MakeRect(s, canvas, Rect(200, 100, 300, 100), "Caption")->GetGameObject().AddComponent<Text>()->SetText("GO");
         MakeButton(s, canvas, Rect(800, 800, 100, 100), &below);
         MakeRect(s, canvas, Rect(800, 800, 400, 200), "Black screen")->GetGameObject().AddComponent<Image>();
+        GameObject* label = &MakeRect(s, canvas, Rect(1200, 600, 200, 60), "Text button")->GetGameObject();
+        label->AddComponent<Text>()->SetText("START");
+        label->AddComponent<Button>()->onClick.AddListener([&] { ++textButton; });
     });
     Tap({300, 150});
     EXPECT_EQ(1, above);
@@ -426,6 +429,8 @@ TEST_F(UiTest, ClickReachesOnlyTheTopmostButton) {
     EXPECT_TRUE(ui_.IsPointerOverElement());
     Step({1000, 300}, false);
     EXPECT_FALSE(ui_.IsPointerOverElement());
+    Tap({1300, 630});
+    EXPECT_EQ(1, textButton) << "a button drawn by its text alone takes the tap on its rect";
 
     // A press on one button and a release on another is no click.
     Step({150, 150}, true);

@@ -11,10 +11,13 @@ namespace engine {
 namespace {
 
 constexpr int MAX_AREA_DEPTH = 8;
-constexpr Color BOX_COLOR{0.35f, 0.35f, 0.35f, 0.75f};
-constexpr Color BUTTON_COLOR{0.45f, 0.45f, 0.45f, 0.85f};
-constexpr Color BUTTON_HOVER_COLOR{0.6f, 0.6f, 0.6f, 0.9f};
-constexpr Color BUTTON_PRESSED_COLOR{0.25f, 0.25f, 0.25f, 0.9f};
+constexpr float TEXT_INSET = 4.0f;
+constexpr float MIN_FONT_SIZE = 8.0f;
+// Dark backgrounds, so that text in the tint colour stands out on its tinted box.
+constexpr Color BOX_COLOR{0.12f, 0.12f, 0.12f, 0.8f};
+constexpr Color BUTTON_COLOR{0.24f, 0.24f, 0.24f, 0.85f};
+constexpr Color BUTTON_HOVER_COLOR{0.34f, 0.34f, 0.34f, 0.9f};
+constexpr Color BUTTON_PRESSED_COLOR{0.1f, 0.1f, 0.1f, 0.9f};
 
 }  // namespace
 
@@ -74,9 +77,15 @@ void DrawControl(const Rect& _row, Color _background, std::string_view _text, Te
     s.wrap = false;
     s.richText = false;
     s.alignment = _anchor;
-    p.text.Build(font, _text, s, {_row.width - 8.0f, _row.height});
+    const Vector2 room{_row.width - 2.0f * TEXT_INSET, _row.height};
+    p.text.Build(font, _text, s, room);
+    // A line too long for the row shrinks to fit rather than spill over its neighbours.
+    if (p.text.GetPreferredWidth() > room.x && room.x > 0.0f) {
+        s.fontSize = std::max(MIN_FONT_SIZE, GUI::FONT_SIZE * room.x / p.text.GetPreferredWidth());
+        p.text.Build(font, _text, s, room);
+    }
     RectLayout inset = layout;
-    inset.localRect = Rect(4.0f, 0.0f, _row.width - 8.0f, _row.height);
+    inset.localRect = Rect(TEXT_INSET, 0.0f, room.x, room.y);
     DrawUiText(*p.list, font, p.text, inset, p.viewScale, tint, tint);
 }
 

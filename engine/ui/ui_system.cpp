@@ -107,7 +107,7 @@ Selectable* UiSystem::Raycast(Vector2 _position, bool* _overElement, bool* _inte
     auto visit = [&](const GameObject& _o, const WalkState& _s, Selectable* _control) {
         if (!_s.blocksRaycasts) return false;
         const Graphic* g = _o.GetComponent<Graphic>();
-        const bool target = g ? g->IsEnabled() && g->IsRaycastTarget() : _control != nullptr;
+        const bool target = _control != nullptr || (g && g->IsEnabled() && g->IsRaycastTarget());
         if (target && _s.layout.GetWorldRect().Contains(_position)) {
             over = true;
             handler = _s.handler;

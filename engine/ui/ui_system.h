@@ -3,8 +3,8 @@
 //
 // Order on screen: canvases by sorting order (ties by creation), inside a canvas by
 // tree order, so later siblings are on top. The pointer goes to the topmost element
-// that takes input (an enabled Graphic with raycastTarget, or a control without a
-// graphic of its own) and from there to the nearest enclosing Selectable; a CanvasGroup
+// that takes input (an enabled Graphic with raycastTarget, or an enabled control on its
+// own rect) and from there to the nearest enclosing Selectable; a CanvasGroup
 // with blocksRaycasts false lets the pointer through its subtree, one with interactable
 // false keeps its controls from reacting. A click is a press and a release on the same
 // control. Pointer positions are the game's pixel space; the draw list is in view
