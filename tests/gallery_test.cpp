@@ -135,6 +135,15 @@ TEST(Gallery, ScreenshotShowsSkySeaAndTheBrightBeacon) {
     const Color glow = img.At(static_cast<int>(beacon.x), static_cast<int>(beacon.y));
     EXPECT_GT(glow.r, 0.9f) << "the beacon at (" << beacon.x << ", " << beacon.y << ") is bright, got " << Describe(glow);
     EXPECT_GT(glow.g, 0.8f) << "the beacon is bright yellow, got " << Describe(glow);
+
+    // A point inside the panel, right of its texts and below its controls.
+    const int panelX = static_cast<int>(velmora::GALLERY_PANEL_LEFT + velmora::GALLERY_PANEL_WIDTH - 20.0f);
+    const int panelY = static_cast<int>(HEIGHT - velmora::GALLERY_PANEL_TOP_MARGIN - velmora::GALLERY_PANEL_HEIGHT + 12.0f);
+    const Color panel = img.At(panelX, panelY);
+    const Color want = velmora::GALLERY_PANEL_COLOR;
+    EXPECT_NEAR(panel.r, want.r, 0.08f) << "the UI panel at (" << panelX << ", " << panelY << "), got " << Describe(panel);
+    EXPECT_NEAR(panel.g, want.g, 0.08f) << "the UI panel, got " << Describe(panel);
+    EXPECT_NEAR(panel.b, want.b, 0.1f) << "the UI panel, got " << Describe(panel);
     std::remove(path.c_str());
 #endif
 }

@@ -1,5 +1,7 @@
 #include "app/gallery/gallery.h"
 
+#include "app/gallery/gallery_ui.h"
+
 #include <memory>
 
 #include "engine/render/camera.h"
@@ -142,7 +144,12 @@ void BuildSkyAndLight() {
     RenderSettings::SetLighting(light);
 }
 
-void BuildCamera(Scene& _scene) {
+struct CameraEffects {
+    Bloom* bloom;
+    ImageEffectBase* vignette;
+};
+
+CameraEffects BuildCamera(Scene& _scene) {
     GameObject* cam = _scene.CreateObject(GALLERY_CAMERA);
     cam->SetTag("MainCamera");
     cam->GetTransform().SetPositionAndRotation(
@@ -156,6 +163,7 @@ void BuildCamera(Scene& _scene) {
     bloom->intensity = 0.9f;
     auto* vignette = cam->AddComponent<ShaderImageEffect>("ImageEffect/Vignette");
     if (Material* m = vignette->GetMaterial()) m->SetFloat("_Intensity", 0.4f);
+    return {bloom, vignette};
 }
 
 void BuildSea(Scene& _scene) {
@@ -253,11 +261,12 @@ void BuildFighterWithTrails(Scene& _scene) {
 
 void BuildGalleryScene(Scene& _scene) {
     BuildSkyAndLight();
-    BuildCamera(_scene);
+    const CameraEffects effects = BuildCamera(_scene);
     BuildSea(_scene);
     BuildModels(_scene);
     BuildParticles(_scene);
     BuildFighterWithTrails(_scene);
+    BuildGalleryUi(_scene, effects.bloom, effects.vignette);
 }
 
 }  // namespace velmora

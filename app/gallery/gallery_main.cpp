@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/gallery/gallery.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_platform.h"
 #include "engine/render/renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/overlay.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -41,6 +45,17 @@ bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
     return true;
 }
 
+// The build's assets (fonts) sit in a folder above this program's.
+void FindAssets() {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    for (int i = 0; !ec && i < 4 && !dir.empty(); ++i, dir = dir.parent_path())
+        if (std::filesystem::is_directory(dir / "assets" / "fonts")) {
+            engine::Resources::SetAssetsRoot((dir / "assets").string());
+            return;
+        }
+}
+
 }  // namespace
 
 int main(int _argc, char** _argv) {
@@ -50,6 +65,7 @@ int main(int _argc, char** _argv) {
         std::fprintf(stderr, "usage: velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]\n");
         return 2;
     }
+    FindAssets();
     const bool bench = options.benchSeconds > 0.0;
     DesktopPlatform platform;
     PlatformConfig config;
@@ -63,7 +79,15 @@ int main(int _argc, char** _argv) {
     {
         Engine engine;
         Renderer renderer(true);
+        UiSystem ui;
+        OverlaySystem overlay;
         engine.AddSystem(&renderer);
+        engine.AddSystem(&ui);
+        engine.AddSystem(&overlay);
+        // The UI draws at the window's size so that text stays sharp.
+        auto submit = [&renderer](const UiDrawList& _list) { renderer.SubmitUi(_list); };
+        ui.SetDrawCallback(submit);
+        overlay.SetDrawCallback(submit);
         engine.RegisterScene(0, velmora::BuildGalleryScene);
         engine.LoadScene(0);
 
@@ -77,6 +101,8 @@ int main(int _argc, char** _argv) {
         while (true) {
             if (!platform.Poll(state)) break;
             Input::BeginFrame(state);
+            ui.SetViewSize(platform.GetWindowWidth(), platform.GetWindowHeight());
+            overlay.SetViewSize(platform.GetWindowWidth(), platform.GetWindowHeight());
             const auto t0 = std::chrono::steady_clock::now();
             engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform.FrameDelta());
             renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
