@@ -158,6 +158,15 @@ TEST_F(UiTest, AnchorsPivotAndScalePlaceRects) {
         ExpectRect(c.expected, rt->GetWorldRect(), c.what);
     }
 
+    // Placing a marker by its pixel position, as indicators follow a projected point.
+    GameObject* marker = scene.CreateObject("marker", &panel->GetTransform());
+    auto* mrt = marker->AddComponent<RectTransform>();
+    mrt->SetAnchors({1, 0}, {1, 0});
+    mrt->SetSizeDelta({40, 40});
+    mrt->SetScreenPosition({100, 500});
+    EXPECT_TRUE(mrt->GetScreenPosition() == Vector2(100, 500));
+    ExpectRect(Rect(90, 490, 20, 20), mrt->GetWorldRect(), "marker centred on its pixel position");
+
     // The panel's local scale scales it about its pivot, children included.
     panel->GetTransform().SetLocalScale({0.5f, 2.0f, 1.0f});
     ExpectRect(Rect(380, 70, 200, 400), panel->GetWorldRect(), "scaled panel");

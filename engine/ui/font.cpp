@@ -217,7 +217,8 @@ Font::Font(const std::string& _folder) : impl_(std::make_unique<Impl>()) {
 Font::~Font() = default;
 
 Font& Font::GetDefault() {
-    static std::unique_ptr<Font> font = std::make_unique<Font>(FindFontsFolder());
+    // Never destroyed: its atlas texture must not outlive the renderer's device at exit.
+    static Font* font = new Font(FindFontsFolder());
     return *font;
 }
 

@@ -48,6 +48,20 @@ void RectTransform::SetFillParent() {
     SetAnchoredPosition({0, 0});
 }
 
+void RectTransform::SetScreenPosition(Vector2 _pixels) {
+    const Transform* parent = GetTransform().GetParent();
+    const RectLayout p = parent ? ComputeObjectLayout(parent->GetGameObject()) : DefaultScreenLayout();
+    const Vector2 local{p.scale.x != 0.0f ? (_pixels.x - p.pivotPosition.x) / p.scale.x : 0.0f,
+                        p.scale.y != 0.0f ? (_pixels.y - p.pivotPosition.y) / p.scale.y : 0.0f};
+    SetAnchoredPosition(local - GetAnchorReference(p.localRect));
+}
+
+Vector2 RectTransform::GetAnchorReference(const Rect& _p) const {
+    const Vector2 aMin{_p.x + _p.width * anchorMin_.x, _p.y + _p.height * anchorMin_.y};
+    const Vector2 aMax{_p.x + _p.width * anchorMax_.x, _p.y + _p.height * anchorMax_.y};
+    return {aMin.x + (aMax.x - aMin.x) * pivot_.x, aMin.y + (aMax.y - aMin.y) * pivot_.y};
+}
+
 RectLayout RectTransform::ComputeLayout() const { return ComputeObjectLayout(GetGameObject()); }
 
 RectLayout RectTransform::ComputeLayout(const RectLayout& _parent) const {
@@ -55,10 +69,9 @@ RectLayout RectTransform::ComputeLayout(const RectLayout& _parent) const {
     const Vector2 aMin{p.x + p.width * anchorMin_.x, p.y + p.height * anchorMin_.y};
     const Vector2 aMax{p.x + p.width * anchorMax_.x, p.y + p.height * anchorMax_.y};
     const Vector2 size = aMax - aMin + sizeDelta_;
-    const Vector2 reference{aMin.x + (aMax.x - aMin.x) * pivot_.x, aMin.y + (aMax.y - aMin.y) * pivot_.y};
     const Vector3 localScale = GetTransform().GetLocalScale();
     RectLayout l;
-    l.pivotPosition = _parent.ToWorld(reference + GetAnchoredPosition());
+    l.pivotPosition = _parent.ToWorld(GetAnchorReference(p) + GetAnchoredPosition());
     l.scale = {_parent.scale.x * localScale.x, _parent.scale.y * localScale.y};
     l.localRect = Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
     return l;

@@ -64,6 +64,10 @@ public:
     void SetAnchoredPosition(Vector2 _v);
     // Anchors at the parent's corners, no size delta, no offset: the parent's rect.
     void SetFillParent();
+    // Where the pivot sits in the game's pixel space; setting it moves the anchored
+    // position so that the pivot lands there (markers that follow a projected point).
+    Vector2 GetScreenPosition() const { return ComputeLayout().pivotPosition; }
+    void SetScreenPosition(Vector2 _pixels);
 
     // The rect in its own canvas units, relative to the pivot.
     Rect GetRect() const { return ComputeLayout().localRect; }
@@ -74,6 +78,9 @@ public:
     RectLayout ComputeLayout(const RectLayout& _parent) const;
 
 private:
+    // The point of the parent's rect that the anchored position is measured from.
+    Vector2 GetAnchorReference(const Rect& _parentRect) const;
+
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
