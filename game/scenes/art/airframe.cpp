@@ -1,0 +1,117 @@
+#include "game/scenes/art/airframe.h"
+
+#include <algorithm>
+
+namespace art {
+
+using engine::Color;
+using engine::Matrix4x4;
+using engine::Mesh;
+using engine::Quaternion;
+using engine::Vector3;
+namespace Primitives = engine::Primitives;
+
+namespace {
+
+// The aileron's thickness at its hinge, against the wing's own thickness there.
+constexpr float AILERON_THICKNESS = 0.45f;
+constexpr int DISC_SEGMENTS = 20;
+
+WingSection Blend(const WingSection& _a, const WingSection& _b, float _t) {
+    auto lerp = [_t](float _u, float _v) { return _u + (_v - _u) * _t; };
+    return {lerp(_a.x, _b.x), lerp(_a.leadingEdgeZ, _b.leadingEdgeZ), lerp(_a.chord, _b.chord),
+            lerp(_a.thickness, _b.thickness), lerp(_a.y, _b.y)};
+}
+
+Vector3 HingePoint(const WingSection& _s, float _aileronChord) {
+    return {_s.x, _s.y, _s.leadingEdgeZ - (_s.chord - _aileronChord)};
+}
+
+}  // namespace
+
+WingSection SectionAt(const std::vector<WingSection>& _sections, float _x) {
+    if (_x <= _sections.front().x) return _sections.front();
+    for (size_t i = 1; i < _sections.size(); ++i)
+        if (_x <= _sections[i].x) {
+            const WingSection& a = _sections[i - 1];
+            const WingSection& b = _sections[i];
+            return Blend(a, b, (_x - a.x) / std::max(1e-4f, b.x - a.x));
+        }
+    return _sections.back();
+}
+
+Quaternion FrameAlong(Vector3 _axis) {
+    const Vector3 x = _axis.Normalized();
+    const Vector3 z = Vector3::Cross(x, Vector3::up()).Normalized();
+    const Vector3 y = Vector3::Cross(z, x);
+    return Quaternion::LookRotation(z, y);
+}
+
+SplitWing SplitForAileron(const std::vector<WingSection>& _sections, const AileronSpan& _span) {
+    SplitWing out;
+    std::vector<WingSection> inner, outer;
+    for (const WingSection& s : _sections) {
+        if (s.x < _span.fromX) inner.push_back(s);
+        if (s.x > _span.toX) outer.push_back(s);
+    }
+    const WingSection from = SectionAt(_sections, _span.fromX);
+    const WingSection to = SectionAt(_sections, _span.toX);
+    inner.push_back(from);
+    outer.insert(outer.begin(), to);
+    WingSection midFrom = from, midTo = to;
+    midFrom.chord -= _span.chord;
+    midTo.chord -= _span.chord;
+    out.panels = {Wing(inner), Wing({midFrom, midTo}), Wing(outer)};
+
+    const Vector3 a = HingePoint(from, _span.chord);
+    const Vector3 b = HingePoint(to, _span.chord);
+    const float length = (b - a).Magnitude();
+    const float thickness = AILERON_THICKNESS * (from.thickness + to.thickness) * 0.5f;
+    out.aileron = Wing({{-length * 0.5f, 0.0f, _span.chord, thickness, 0.0f},
+                        {length * 0.5f, 0.0f, _span.chord, thickness, 0.0f}});
+    out.right = {(a + b) * 0.5f, FrameAlong(b - a)};
+    const Vector3 la(-a.x, a.y, a.z), lb(-b.x, b.y, b.z);
+    out.left = {(la + lb) * 0.5f, FrameAlong(la - lb)};
+    return out;
+}
+
+std::shared_ptr<Mesh> Spinner(float _radius, float _length, Color _color) {
+    Sculpt s;
+    s.Add(*Primitives::Cone(_radius, _length, 10), Vector3(0, 0, _length * 0.5f), Quaternion::Euler(90, 0, 0),
+          Vector3::one(), _color);
+    return s.Build("Spinner");
+}
+
+std::shared_ptr<Mesh> Propeller(int _count, float _radius, float _chord, Color _blade, Color _tip) {
+    Sculpt s;
+    const auto box = Primitives::Box();
+    const float root = _radius * 0.12f;
+    const float tipLength = _radius * 0.1f;
+    const float bladeLength = _radius - root - tipLength;
+    for (int k = 0; k < _count; ++k) {
+        const Quaternion turn = Quaternion::Euler(0, 0, 360.0f * static_cast<float>(k) / static_cast<float>(_count));
+        // Blades are pitched about their own length so they read as blades, not spokes.
+        const Quaternion pitch = Quaternion::Euler(0, 28, 0);
+        const Matrix4x4 place = Matrix4x4::Rotate(turn);
+        s.Add(*box, place * Matrix4x4::TRS({0, root + bladeLength * 0.5f, 0}, pitch, {_chord, bladeLength, 0.05f}),
+              _blade);
+        s.Add(*box,
+              place * Matrix4x4::TRS({0, _radius - tipLength * 0.5f, 0}, pitch, {_chord * 0.85f, tipLength, 0.05f}),
+              _tip);
+    }
+    return s.Build("Propeller");
+}
+
+std::shared_ptr<Mesh> PropellerDisc(float _radius) {
+    Sculpt s;
+    s.Add(*Primitives::Cylinder(_radius, 0.01f, DISC_SEGMENTS), Vector3::zero(), Quaternion::Euler(90, 0, 0),
+          Vector3::one(), Color::white());
+    return s.Build("PropellerDisc");
+}
+
+Matrix4x4 AlongZ(Vector3 _from, float _length, float _radius) {
+    return Matrix4x4::TRS(_from + Vector3(0, 0, _length * 0.5f), Quaternion::Euler(90, 0, 0),
+                          {_radius * 2.0f, _length, _radius * 2.0f});
+}
+
+}  // namespace art
