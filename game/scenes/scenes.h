@@ -1,0 +1,27 @@
+// The game's three scenes, registered with the engine by index: the start
+// screen (0), the main menu (1) and the battle (2), plus what the program
+// prints when it stops. The start screen and the main menu are stand-ins for
+// now: 0 goes straight to the battle, 1 returns to it after a tap or 3 s.
+#pragma once
+
+#include "game/scenes/run_flags.h"
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+struct RunSummary {
+    int kills = 0;
+    int score = 0;
+    // Of the player's aircraft, whole points; 0 when there is none.
+    int health = 0;
+    // The stored credit balance, 0 when none is stored.
+    int credits = 0;
+};
+
+void RegisterGameScenes(engine::Engine& _engine);
+RunSummary GetRunSummary();
+
+// The battle's builder (scene 2), also used by tests and benchmarks.
+void BuildBattleScene(engine::Scene& _scene);

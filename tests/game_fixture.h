@@ -1,0 +1,243 @@
+// A small battle for the game's tests: the real engine with physics, the null
+// sound device and in-memory settings, and a scene 2 with one player aircraft,
+// simple models with one-barrel guns, the enemy, escort, bullet and warship
+// templates, a camera with the chase controller, the HUD and the match manager,
+// built in the battle's own component order. Scene 1 is an empty stand-in for
+// the main menu. Each test tunes it through Options before loading.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/time.h"
+#include "engine/storage/player_prefs.h"
+#include "game/core/game_manager.h"
+#include "game/flight/airplane.h"
+#include "game/flight/airplane_graphics.h"
+#include "game/flight/airplane_machine_gun.h"
+#include "game/flight/bullet.h"
+#include "game/flight/enemy_plane.h"
+#include "game/flight/escort_airplane.h"
+#include "game/flight/player.h"
+#include "game/flight/warship.h"
+#include "game/view/camera_control.h"
+#include "game/view/custom_cam_rain_effect.h"
+#include "game/view/game_hud.h"
+
+namespace gametest {
+
+using namespace engine;
+
+constexpr int PLAYER_LAYER = 8;
+constexpr int AIRCRAFT_LAYER = 9;
+constexpr int PLAYER_ROUND_LAYER = 10;
+constexpr int ENEMY_ROUND_LAYER = 11;
+
+struct Options {
+    float playerTopSpeed = 140.0f;
+    float playerDrag = 0.0f;
+    float playerHeight = 100.0f;
+    float enemyTopSpeed = 125.0f;
+    bool enemyGravity = true;
+    bool playerOverheats = true;
+    int warshipCount = 4;
+    // Runs on the built scene, before it wakes.
+    std::function<void(Scene&)> extra;
+};
+
+inline AudioClipPtr SilentClip(const char* _name, double _seconds) {
+    return AudioClip::CreateSilent(_name, 1, 8000, _seconds);
+}
+
+// A model root named after its type, with one barrel 3 units ahead of the root.
+inline GameObject* MakeModel(Scene& _s, const char* _name, bool _gun, bool _overheats) {
+    GameObject* root = _s.CreateTemplate(_name);
+    GameObject* body = _s.CreateObject("Body", &root->GetTransform());
+    AirplaneGraphics* graphics = root->AddComponent<AirplaneGraphics>();
+    graphics->myGraphics = &body->GetTransform();
+    if (!_gun) return root;
+    GameObject* muzzle = _s.CreateObject("Muzzle", &body->GetTransform());
+    muzzle->GetTransform().SetLocalPosition(Vector3(0, 0, 3));
+    AirplaneMachineGun* gun = root->AddComponent<AirplaneMachineGun>();
+    AirplaneMachineGun::GunPoint point;
+    point.muzzlePoint = &muzzle->GetTransform();
+    gun->gunPoints.push_back(point);
+    gun->machineGunSound = root->AddComponent<AudioSource>();
+    gun->machineGunClips = {SilentClip("loop", 1.0), SilentClip("tail", 0.5)};
+    if (_overheats) gun->gunOverHeatSound = root->AddComponent<AudioSource>();
+    return root;
+}
+
+template <class Pilot>
+Airplane* MakeAircraft(Scene& _s, GameObject* _root, AircraftType _type, float _topSpeed, int _layer, bool _gravity,
+                       float _drag) {
+    _root->SetLayer(_layer);
+    _root->AddComponent<Pilot>();
+    Airplane* plane = _root->AddComponent<Airplane>();
+    plane->airplaneType = _type;
+    plane->topSpeed = _topSpeed;
+    Rigidbody* body = _root->AddComponent<Rigidbody>();
+    body->SetMass(1000.0f);
+    body->SetDrag(_drag);
+    body->SetUseGravity(_gravity);
+    _root->AddComponent<BoxCollider>()->SetSize(Vector3(10, 3, 10));
+    GameObject* graphicsParent = _s.CreateObject("GraphicsParent", &_root->GetTransform());
+    plane->graphicsParent = &graphicsParent->GetTransform();
+    return plane;
+}
+
+inline void BuildTinyBattle(Scene& _s, const Options& _o) {
+    Physics::IgnoreLayerCollision(PLAYER_ROUND_LAYER, PLAYER_ROUND_LAYER);
+    Physics::IgnoreLayerCollision(ENEMY_ROUND_LAYER, ENEMY_ROUND_LAYER);
+    Physics::IgnoreLayerCollision(PLAYER_ROUND_LAYER, ENEMY_ROUND_LAYER);
+    Physics::IgnoreLayerCollision(PLAYER_ROUND_LAYER, PLAYER_LAYER);
+    Physics::IgnoreLayerCollision(AIRCRAFT_LAYER, AIRCRAFT_LAYER);
+
+    GameObject* zero = MakeModel(_s, "Model_Mitsubishi_A6M_Zero", true, _o.playerOverheats);
+    GameObject* hellcat = MakeModel(_s, "Model_Grumman_F6F_Hellcat", true, false);
+    GameObject* l2d = MakeModel(_s, "Model_Nakajima_L2D", false, false);
+
+    GameObject* playerObject = _s.CreateObject("Player");
+    playerObject->GetTransform().SetPosition(Vector3(0, _o.playerHeight, 0));
+    Airplane* player = MakeAircraft<Player>(_s, playerObject, AircraftType::Mitsubishi_A6M_Zero, _o.playerTopSpeed,
+                                            PLAYER_LAYER, true, _o.playerDrag);
+    player->isLocalPlayer = true;
+    _s.CreateObject("PilotLight", &playerObject->GetTransform());
+
+    GameObject* enemy = _s.CreateTemplate("Enemy");
+    MakeAircraft<EnemyPlane>(_s, enemy, AircraftType::Grumman_F6F_Hellcat, _o.enemyTopSpeed, AIRCRAFT_LAYER,
+                             _o.enemyGravity, 0.0f);
+    GameObject* escort = _s.CreateTemplate("Escort");
+    MakeAircraft<EscortAirplane>(_s, escort, AircraftType::Nakajima_L2D, 100.0f, AIRCRAFT_LAYER, true, 0.0f);
+
+    GameObject* bulletTemplate = _s.CreateTemplate("Bullet");
+    bulletTemplate->SetTag("Bullet");
+    Rigidbody* bulletBody = bulletTemplate->AddComponent<Rigidbody>();
+    bulletBody->SetUseGravity(false);
+    SphereCollider* sphere = bulletTemplate->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.5f);
+    Bullet* bullet = bulletTemplate->AddComponent<Bullet>();
+    bullet->bulletRigid = bulletBody;
+    bullet->bulletCollider = sphere;
+    bullet->playerLayer = PLAYER_ROUND_LAYER;
+    bullet->enemyLayer = ENEMY_ROUND_LAYER;
+
+    GameObject* ship = _s.CreateTemplate("Warship");
+    Warship* warship = ship->AddComponent<Warship>();
+    GameObject* smoke = _s.CreateObject("Smoke", &ship->GetTransform());
+    ParticleSystem* smokeParticle = smoke->AddComponent<ParticleSystem>();
+    smokeParticle->playOnAwake = false;
+    warship->smokeParticle = smokeParticle;
+
+    GameObject* splash = _s.CreateTemplate("Splash");
+    GameObject* raft = _s.CreateObject("LifeRaft");
+    GameObject* pool = _s.CreateObject("BulletPool");
+
+    GameObject* camera = _s.CreateObject("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+    camera->AddComponent<CustomCamRainEffect>()->SetEnabled(false);
+    CameraControl* control = camera->AddComponent<CameraControl>();
+    control->playerPosOffset = Vector3(0, 3, -15);
+    GameObject* dirt = _s.CreateObject("LensDirt", &camera->GetTransform());
+    dirt->GetTransform().SetLocalPosition(Vector3(0, 0, 1));
+    ParticleSystem* dirtParticle = dirt->AddComponent<ParticleSystem>();
+    dirtParticle->playOnAwake = false;
+    control->lensDirtParticle = dirtParticle;
+
+    GameHUD* hud = _s.CreateObject("HUD")->AddComponent<GameHUD>();
+    hud->joystick = _s.CreateObject("Joystick", nullptr, false);
+
+    GameManager* gm = _s.CreateObject("GameManager")->AddComponent<GameManager>();
+    gm->startWithIntro = false;
+    gm->warshipCount = _o.warshipCount;
+    gm->warshipTemplate = ship;
+    gm->bulletTemplate = bulletTemplate;
+    gm->bulletPoolParent = pool;
+    gm->enemyAirplaneTemplate = enemy;
+    gm->airplaneTemplates = {zero, hellcat, l2d};
+    gm->waterSplashMedTemplate = splash;
+    gm->escortPlaneTemplate = escort;
+    gm->lifeRaft = raft;
+    gm->localBattleSound = _s.CreateObject("LocalBattleSound")->AddComponent<AudioSource>();
+    gm->bulletImpactMetalClips = {SilentClip("impact", 0.5)};
+    gm->bulletRicochet = {SilentClip("ricochet", 0.5)};
+    gm->rainSound = _s.CreateObject("Rain")->AddComponent<AudioSource>();
+    if (AudioSystem::Current()) gm->audioMixer = &AudioSystem::Current()->GetMixer();
+    if (_o.extra) _o.extra(_s);
+}
+
+// The engine and its systems, in the program's order, with fresh settings and seed.
+struct TinyBattle {
+    Options options;
+    InputState input;
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+
+    TinyBattle() {
+        Log::SetEcho(false);
+        Log::Clear();
+        Random::InitState(1);
+        PlayerPrefs::UseMemory();
+        Time::SetTimeScale(1.0f);
+        engine.AddSystem(&physics);
+        engine.AddSystem(&audio);
+        engine.AddSystem(&prefs);
+        engine.RegisterScene(1, [](Scene& _s) { _s.CreateObject("Menu"); });
+        engine.RegisterScene(2, [this](Scene& _s) { BuildTinyBattle(_s, options); });
+        input.screenWidth = 1280;
+        input.screenHeight = 720;
+        input.pointerPosition = Vector2(640, 360);
+    }
+    ~TinyBattle() {
+        engine.UnloadScene();
+        Input::SetVirtualAxis("Horizontal", 0.0f);
+        Input::BeginFrame(InputState{});
+        Time::SetTimeScale(1.0f);
+    }
+
+    // Loads the battle and runs its first frame (pools filled, everything started).
+    void Start() {
+        Input::BeginFrame(input);
+        engine.LoadScene(2);
+        Frame();
+    }
+    void Frame() {
+        Input::BeginFrame(input);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    void Frames(int _count) {
+        for (int i = 0; i < _count; ++i) Frame();
+    }
+    void Seconds(float _seconds) { Frames(static_cast<int>(_seconds * 60.0f + 0.5f)); }
+
+    GameManager& Gm() { return *GameManager::Instance; }
+    Player& Pilot() { return *Player::Instance; }
+    Airplane& Plane() { return *Player::Instance->GetMyPlane(); }
+    Rigidbody& Body(Airplane& _plane) { return *_plane.GetRigidbody(); }
+    // Holds an aircraft still where it is put (its pilot's pushes then do nothing).
+    void Freeze(Airplane& _plane, Vector3 _position) {
+        Body(_plane).SetKinematic(true);
+        Body(_plane).SetVelocity(Vector3::zero());
+        Body(_plane).SetPosition(_position);
+    }
+    Airplane& Enemy(int _index) { return *Gm().enemyAirplaneCache[static_cast<size_t>(_index)]->GetComponent<Airplane>(); }
+};
+
+}  // namespace gametest
