@@ -5,10 +5,14 @@
 // drag, clamp angular speed, integrate, sweep and collide, write the poses back,
 // then deliver OnCollisionEnter for pairs that started touching. Contacts are
 // found by swept tests, so nothing passes through a collider between two steps
-// whatever its speed. A non-trigger contact stops the bodies where they met and
-// removes their approaching normal velocity (inelastic, no friction); kinematic
-// bodies and static colliders never give way. Contacts are reported only when
-// at least one side is a dynamic body.
+// whatever its speed. A dynamic body that runs into a non-trigger collider stops
+// where they met for the rest of the step (one that only slides along moves on),
+// and the paths are swept again so that a body stopped short still blocks
+// others; the approaching normal velocity is then removed (inelastic, no
+// friction) and overlaps are pushed apart. Kinematic bodies and static colliders
+// never give way. Contacts are reported only when at least one side is a
+// dynamic body. Poses are read from the transforms at the start of every step,
+// so whatever set them last (this world, or a teleport) is where the step starts.
 // Callbacks go to every active, enabled component of the object holding each
 // side's body (or a static collider's own object); they may deactivate objects
 // or disable colliders: pairs whose colliders left the world meanwhile are
