@@ -11,6 +11,8 @@
 #include "app/gallery/gallery.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/desktop_platform.h"
+#include "engine/render/shader.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
@@ -146,4 +148,37 @@ TEST(Gallery, ScreenshotShowsSkySeaAndTheBrightBeacon) {
     EXPECT_NEAR(panel.b, want.b, 0.1f) << "the UI panel, got " << Describe(panel);
     std::remove(path.c_str());
 #endif
+}
+
+// Every shader is one source for the desktop and the browser: it must compile
+// and link under a 3.3 core context and under an ES 3.0 (WebGL 2) one.
+TEST(Gallery, EveryShaderCompilesAsCoreAndAsEs) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: run the suite under xvfb-run";
+    Log::SetEcho(false);
+    for (const bool es : {false, true}) {
+        const char* kind = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+        DesktopPlatform platform;
+        platform.RequestGlesContext(es);
+        platform.SetVisible(false);
+        PlatformConfig config;
+        config.width = 64;
+        config.height = 64;
+        if (!platform.Open(config)) {
+            ADD_FAILURE() << "no " << kind << " context";
+            continue;
+        }
+        {
+            Log::Clear();
+            Renderer renderer(true);
+            EXPECT_TRUE(Log::Contains(es ? "OpenGL ES 3" : "Core Profile")) << "asked for " << kind << ", got "
+                                                                             << (Log::Lines().empty() ? "" : Log::Lines().back());
+            for (const std::string& name : Shader::GetNames()) {
+                Shader* shader = Shader::Find(name);
+                ASSERT_NE(shader, nullptr) << name;
+                EXPECT_TRUE(shader->IsSupported()) << name << " under " << kind << ":\n"
+                                                   << (Log::Lines().empty() ? "" : Log::Lines().back());
+            }
+        }
+        platform.Close();
+    }
 }

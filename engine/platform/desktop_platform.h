@@ -35,6 +35,10 @@ public:
     int GetRenderWidth() const { return renderWidth_; }
     int GetRenderHeight() const { return renderHeight_; }
     void SetFullScreen(bool _fullScreen);
+    // Before Open: an OpenGL ES 3.0 context (what the browser's WebGL 2 offers),
+    // and whether the window is shown. Tests use both to check shaders.
+    void RequestGlesContext(bool _es) { wantGles_ = _es; }
+    void SetVisible(bool _visible) { visible_ = _visible; }
 
 private:
     void ApplyResolutionRequest();
@@ -45,6 +49,8 @@ private:
     int renderWidth_ = 0, renderHeight_ = 0;
     bool renderSizeFixed_ = false;
     bool fullScreen_ = false;
+    bool wantGles_ = false;
+    bool visible_ = true;
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     bool f11WasDown_ = false;
     bool touching_ = false;

@@ -25,14 +25,13 @@ enum EngineUniform { U_VIEW_PROJ, U_CAMERA_POS, U_CAMERA_RIGHT, U_CAMERA_UP, U_B
 const char* const ENGINE_UNIFORM_NAMES[U_COUNT] = {"u_ViewProj", "u_CameraPos", "u_CameraRight", "u_CameraUp", "u_Billboard", "u_InvViewProj",
                                                    "u_AlphaMask", "u_MainTexelSize"};
 
-#ifdef VELMORA_GLES
-const char* const VERSION_PREFIX = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-#else
-const char* const VERSION_PREFIX = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
-#endif
+// One source for both: the precision lines are required by ES and ignored by core.
+const char* const CORE_PREFIX = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
+const char* const ES_PREFIX = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
 struct Device {
     bool available = false;
+    bool es = false;  // an OpenGL ES (WebGL 2) context
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -50,7 +49,7 @@ Device& Dev() {
 const void* Offset(size_t _bytes) { return reinterpret_cast<const void*>(_bytes); }
 
 GLuint CompileStage(GLenum _stage, const std::string& _body, const std::string& _name, bool& _ok) {
-    const std::string source = std::string(VERSION_PREFIX) + _body;
+    const std::string source = std::string(Dev().es ? ES_PREFIX : CORE_PREFIX) + _body;
     const char* text = source.c_str();
     GLuint s = glCreateShader(_stage);
     glShaderSource(s, 1, &text, nullptr);
@@ -306,6 +305,7 @@ bool Init() {
     glFrontFace(GL_CW);
     glDepthFunc(GL_LEQUAL);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    d.es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info("Renderer", std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
     return true;
@@ -315,6 +315,7 @@ void Shutdown() {
     Device& d = Dev();
     if (!d.available) return;
     RenderTexture::ReleaseAllTemporary();
+    Shader::ReleaseAllPrograms();
     glDeleteVertexArrays(1, &d.emptyVao);
     glDeleteVertexArrays(1, &d.uiVao);
     GLuint buffers[3] = {d.instanceVbo, d.uiVbo, d.uiIbo};
@@ -322,6 +323,7 @@ void Shutdown() {
     ReleaseTexture(d.white);
     d.emptyVao = d.uiVao = d.instanceVbo = d.uiVbo = d.uiIbo = 0;
     d.instanceCapacity = d.uiVertexCapacity = d.uiIndexCapacity = 0;
+    d.blitShader = nullptr;
     d.available = false;
 }
 

@@ -96,6 +96,20 @@ Shader* Shader::Register(ShaderDesc _desc) {
     return r.shaders.back().get();
 }
 
+std::vector<std::string> Shader::GetNames() {
+    EnsureBuiltins();
+    std::vector<std::string> names;
+    for (auto& s : Registry().shaders) names.push_back(s->GetName());
+    return names;
+}
+
+void Shader::ReleaseAllPrograms() {
+    for (auto& s : Registry().shaders) {
+        gpu::ReleaseShader(*s);
+        s->failed_ = false;
+    }
+}
+
 bool Shader::IsSupported() {
     if (!failed_ && gpu::IsAvailable()) gpu::CompileShader(*this);
     return !failed_;

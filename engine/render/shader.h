@@ -64,6 +64,10 @@ public:
     static Shader* Find(std::string_view _name);
     // Adds or replaces a shader; returns the registered one.
     static Shader* Register(ShaderDesc _desc);
+    // Names of every registered shader, built-ins included.
+    static std::vector<std::string> GetNames();
+    // Drops every compiled program (the GL context is going away).
+    static void ReleaseAllPrograms();
 
     const std::string& GetName() const { return desc_.name; }
     const ShaderDesc& GetDesc() const { return desc_; }
