@@ -288,6 +288,20 @@ TEST(TextMetrics, LineBreaksWrapAndAlignment) {
     japanese.Build(font, "\xE6\x95\xB5\xE6\xA9\x9F\xE3\x82\x92\xE6\x92\x83\xE5\xA2\x9C\xE3\x81\x9B\xE3\x82\x88", s,
                    {50, 400});
     EXPECT_GE(japanese.GetLineCount(), 3);
+    // Nor does a line open with a comma or a full stop.
+    TextLayout kinsoku;
+    const std::string line = "\xE6\x95\xB5\xE6\xA9\x9F\xE3\x80\x81\xE6\x92\x83\xE5\xA2\x9C\xE3\x80\x82";
+    for (float width : {30.0f, 45.0f, 50.0f, 70.0f}) {
+        kinsoku.Build(font, line, s, {width, 400});
+        for (const PlacedGlyph& g : kinsoku.GetGlyphs()) {
+            if (g.x != 0.0f) continue;
+            GlyphRef comma, stop;
+            font.FindGlyph(0x3001, false, comma);
+            font.FindGlyph(0x3002, false, stop);
+            EXPECT_NE(comma.glyph, g.glyph.glyph) << "a line opens with a comma at width " << width;
+            EXPECT_NE(stop.glyph, g.glyph.glyph) << "a line opens with a full stop at width " << width;
+        }
+    }
 
     s.alignment = TextAnchor::UpperLeft;
     TextLayout left, right, lower;

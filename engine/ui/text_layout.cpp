@@ -138,6 +138,17 @@ bool IsSpace(uint32_t _cp) { return _cp == ' ' || _cp == 0x3000; }
 bool IsCjk(uint32_t _cp) { return _cp >= 0x2E80 && _cp < 0xFF00; }
 bool IsLineBreak(uint32_t _cp) { return _cp == '\n'; }
 
+// Japanese punctuation, small kana and the long-vowel mark never open a line.
+bool IsNoLineStart(uint32_t _cp) {
+    static constexpr uint32_t MARKS[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0x300D, 0x300F, 0xFF09,
+                                         0x3009, 0x300B, 0x3011, 0x30FC, 0x2026, 0x3041, 0x3043, 0x3045, 0x3047,
+                                         0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
+                                         0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7};
+    for (uint32_t m : MARKS)
+        if (_cp == m) return true;
+    return false;
+}
+
 }  // namespace
 
 void ParseRichText(std::string_view _text, float _size, bool _bold, bool _rich, std::vector<StyledChar>& _out) {
@@ -192,7 +203,9 @@ void TextLayout::BreakLines(const Font& _font, const TextSettings& _settings, fl
     if (n == 0) return;
     const auto breakBefore = [&](int k) {
         const uint32_t prev = chars_[static_cast<size_t>(k - 1)].codepoint;
-        return IsSpace(prev) || IsCjk(prev) || IsCjk(chars_[static_cast<size_t>(k)].codepoint);
+        const uint32_t next = chars_[static_cast<size_t>(k)].codepoint;
+        if (IsNoLineStart(next)) return false;
+        return IsSpace(prev) || IsCjk(prev) || IsCjk(next);
     };
     int begin = 0;
     float width = 0.0f;
@@ -206,7 +219,9 @@ void TextLayout::BreakLines(const Font& _font, const TextSettings& _settings, fl
             continue;
         }
         const float adv = i > begin ? Advance(_font, i) : refs_[static_cast<size_t>(i)].advance * c.size;
-        if (_settings.wrap && i > begin && width + adv > _maxWidth && !IsSpace(c.codepoint)) {
+        // Spaces and closing punctuation hang past the edge rather than open a line.
+        if (_settings.wrap && i > begin && width + adv > _maxWidth && !IsSpace(c.codepoint) &&
+            !IsNoLineStart(c.codepoint)) {
             int k = i;
             while (k > begin && !breakBefore(k)) --k;
             if (k == begin) k = i;
