@@ -30,17 +30,16 @@ bool Selectable::IsInteractableInHierarchy() const {
 
 void Selectable::ApplyState(SelectionState _state) {
     state_ = _state;
-    if (!targetGraphic_) return;
+    Graphic* target = GetTargetGraphic();
+    if (!target) return;
     const Color c = _state == SelectionState::Disabled      ? colors_.disabledColor
                     : _state == SelectionState::Pressed     ? colors_.pressedColor
                     : _state == SelectionState::Highlighted ? colors_.highlightedColor
                                                             : colors_.normalColor;
-    targetGraphic_->SetTint(c * colors_.colorMultiplier);
+    target->SetTint(c * colors_.colorMultiplier);
 }
 
-void Selectable::Awake() {
-    if (!targetGraphic_) targetGraphic_ = GetComponent<Graphic>();
-}
+Graphic* Selectable::GetTargetGraphic() const { return targetGraphic_ ? targetGraphic_ : GetComponent<Graphic>(); }
 
 void Selectable::RemapReferences(const CloneMap& _map) { targetGraphic_ = _map.Remap(targetGraphic_); }
 
@@ -66,10 +65,7 @@ void Toggle::UpdateGraphic() {
     if (graphic_) graphic_->SetEnabled(isOn_);
 }
 
-void Toggle::Awake() {
-    Selectable::Awake();
-    UpdateGraphic();
-}
+void Toggle::Awake() { UpdateGraphic(); }
 
 void Toggle::RemapReferences(const CloneMap& _map) {
     Selectable::RemapReferences(_map);
@@ -146,10 +142,7 @@ void Slider::SetFromPointer(Vector2 _position) {
     SetNormalizedValue((_position.x - r.x) / r.width);
 }
 
-void Slider::Awake() {
-    Selectable::Awake();
-    Set(value_, false);
-}
+void Slider::Awake() { Set(value_, false); }
 
 void Slider::RemapReferences(const CloneMap& _map) {
     Selectable::RemapReferences(_map);

@@ -49,14 +49,13 @@ public:
     bool IsInteractableInHierarchy() const;
     const ColorBlock& GetColors() const { return colors_; }
     void SetColors(const ColorBlock& _colors) { colors_ = _colors; }
-    // Defaults to the Graphic on the same object when it wakes.
-    Graphic* GetTargetGraphic() const { return targetGraphic_; }
+    // Unset, the Graphic on the same object.
+    Graphic* GetTargetGraphic() const;
     void SetTargetGraphic(Graphic* _g) { targetGraphic_ = _g; }
     SelectionState GetSelectionState() const { return state_; }
     // Sets the state and tints the target graphic for it.
     void ApplyState(SelectionState _state);
 
-    void Awake() override;
     void RemapReferences(const CloneMap& _map) override;
 
     // UiSystem side.
