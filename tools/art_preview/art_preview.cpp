@@ -136,7 +136,7 @@ void ShotPaints(Scene& _s) {
 void ShotShips(Scene& _s) {
     AddShip(_s, art::ShipModel::Carrier, {0, 0, 0}, 0, true);
     AddShip(_s, art::ShipModel::Destroyer, {140, 0, 160}, 10, true);
-    AddCamera(_s, nullptr, {-260, 90, -230}, {20, 10, 40});
+    AddCamera(_s, nullptr, {-150, 55, -120}, {20, 10, 40});
 }
 
 void ShotFar(Scene& _s) {

@@ -7,7 +7,7 @@
 #include "engine/render/render_settings.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/art/art_library.h"
-#include "game/scenes/art/backdrop.h"
+#include "game/scenes/art/components.h"
 #include "game/scenes/art/effects.h"
 
 namespace art {
@@ -21,7 +21,7 @@ namespace {
 constexpr Color SKY_TOP = {0.2f, 0.42f, 0.74f, 1.0f};
 constexpr Color SKY_HORIZON = {0.9f, 0.84f, 0.74f, 1.0f};
 constexpr Color SKY_BELOW = SKY_HORIZON;  // the fogged sea meets it below the horizon
-constexpr float SKY_EXPONENT = 0.45f;
+constexpr float SKY_EXPONENT = 0.8f;
 const Vector3 SUN_DIRECTION = Vector3(0.35f, 0.65f, -0.67f).Normalized();
 constexpr Color SUN_COLOR = {1.0f, 0.93f, 0.8f, 1.0f};
 constexpr Color AMBIENT = {0.42f, 0.46f, 0.53f, 1.0f};
@@ -90,7 +90,7 @@ std::shared_ptr<engine::Texture> PaintSeaTexture() {
             const float crest = TileNoise(u, v, 24, 48, 3);
             const float t = engine::Mathf::Clamp01(swell * 0.65f + chop * 0.45f - 0.1f);
             Color c = Color::Lerp(SEA_DEEP, SEA_LIGHT, t);
-            if (crest * chop > 0.7f) c = Color::Lerp(c, SEA_FOAM, 0.45f);
+            if (crest * chop > 0.74f) c = Color::Lerp(c, SEA_FOAM, 0.35f);
             tex->SetPixel(x, y, c);
         }
     tex->Apply();

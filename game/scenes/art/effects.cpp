@@ -27,8 +27,8 @@ constexpr float SHELL_SIZE = 0.14f;
 
 // Engine smoke of a dying aircraft: dark, thick, left hanging in the air.
 constexpr float SMOKE_LIFETIME = 3.5f;
-constexpr float SMOKE_RATE = 50.0f;
-constexpr float SMOKE_SIZE = 1.6f;
+constexpr float SMOKE_RATE = 80.0f;
+constexpr float SMOKE_SIZE = 2.2f;
 constexpr Color SMOKE_FRESH = {0.14f, 0.13f, 0.12f, 0.9f};
 constexpr Color SMOKE_OLD = {0.35f, 0.34f, 0.33f, 0.0f};
 
@@ -42,7 +42,7 @@ constexpr Color FUNNEL_OLD = {0.45f, 0.44f, 0.43f, 0.0f};
 
 // Wing-tip vapour.
 constexpr float TRAIL_TIME = 0.7f;
-constexpr float TRAIL_WIDTH = 0.35f;
+constexpr float TRAIL_WIDTH = 0.25f;
 
 // Splash: a white column, a wide spray and a mist that hangs at its foot.
 constexpr float COLUMN_DURATION = 0.35f;
@@ -117,7 +117,7 @@ void SetUpEngineSmoke(ParticleSystem& _p, const ArtLibrary& _lib) {
     _p.simulationSpace = SimulationSpace::World;
     _p.colorOverLifetime = Fade(SMOKE_FRESH, SMOKE_OLD);
     _p.sizeOverLifetime = Curve::Linear(1.0f, 4.0f);
-    _p.maxParticles = 200;
+    _p.maxParticles = 300;
     _p.material = _lib.engineSmoke;
 }
 

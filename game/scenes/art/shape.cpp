@@ -64,7 +64,7 @@ Vector3 SectionCentre(const WingSection& _s) { return {_s.x, _s.y, _s.leadingEdg
 
 }  // namespace
 
-std::shared_ptr<Mesh> Loft(const std::vector<Station>& _stations, int _sides) {
+std::shared_ptr<Mesh> Loft(const std::vector<Station>& _stations, int _sides, float _roundness) {
     auto m = std::make_shared<Mesh>("Loft");
     _sides = std::max(3, _sides);
     std::vector<std::vector<Vector3>> rings;
@@ -74,7 +74,10 @@ std::shared_ptr<Mesh> Loft(const std::vector<Station>& _stations, int _sides) {
             // Start at the bottom so a flat-bottomed side count keeps a keel line.
             const float a = 2.0f * engine::Mathf::PI * (static_cast<float>(k) / static_cast<float>(_sides)) -
                             engine::Mathf::PI * 0.5f;
-            ring.push_back({s.x + std::cos(a) * s.halfWidth, s.y + std::sin(a) * s.halfHeight, s.z});
+            const float c = std::cos(a), sn = std::sin(a);
+            const float cx = std::copysign(std::pow(std::fabs(c), _roundness), c);
+            const float sy = std::copysign(std::pow(std::fabs(sn), _roundness), sn);
+            ring.push_back({s.x + cx * s.halfWidth, s.y + sy * s.halfHeight, s.z});
         }
         rings.push_back(std::move(ring));
     }
@@ -112,6 +115,27 @@ std::shared_ptr<Mesh> Wing(const std::vector<WingSection>& _sections) {
     }
     AddCap(*m, rings.front(), SectionCentre(_sections.front()), Vector3::left());
     AddCap(*m, rings.back(), SectionCentre(_sections.back()), Vector3::right());
+    return Finish(m);
+}
+
+std::shared_ptr<Mesh> Torus(float _major, float _minor, int _segments, int _sides) {
+    auto m = std::make_shared<Mesh>("Torus");
+    _segments = std::max(3, _segments);
+    _sides = std::max(3, _sides);
+    auto point = [&](int _i, int _j, Vector3* _centre) {
+        const float a = 2.0f * engine::Mathf::PI * static_cast<float>(_i) / static_cast<float>(_segments);
+        const float b = 2.0f * engine::Mathf::PI * static_cast<float>(_j) / static_cast<float>(_sides);
+        const Vector3 out(std::cos(a), 0.0f, std::sin(a));
+        if (_centre) *_centre = out * _major;
+        return out * (_major + std::cos(b) * _minor) + Vector3(0, std::sin(b) * _minor, 0);
+    };
+    for (int i = 0; i < _segments; ++i)
+        for (int j = 0; j < _sides; ++j) {
+            Vector3 c0, c1;
+            const Vector3 a = point(i, j, &c0), b = point(i + 1, j, &c1);
+            const Vector3 c = point(i + 1, j + 1, nullptr), d = point(i, j + 1, nullptr);
+            AddQuad(*m, a, b, c, d, (a + b + c + d) * 0.25f - (c0 + c1) * 0.5f);
+        }
     return Finish(m);
 }
 

@@ -31,8 +31,9 @@ struct Station {
 };
 
 // Rings of `_sides` points through the stations (ordered by rising z), closed
-// by flat caps at both ends.
-std::shared_ptr<engine::Mesh> Loft(const std::vector<Station>& _stations, int _sides);
+// by flat caps at both ends. `_roundness` 1 gives ellipses; below 1 the rings
+// square off (superellipses), for hulls with flat sides and decks.
+std::shared_ptr<engine::Mesh> Loft(const std::vector<Station>& _stations, int _sides, float _roundness = 1.0f);
 
 // One section of a wing panel at span position `x` (the root first, rising x).
 struct WingSection {
@@ -45,6 +46,10 @@ struct WingSection {
 
 // A right-hand wing panel through the sections, closed at root and tip.
 std::shared_ptr<engine::Mesh> Wing(const std::vector<WingSection>& _sections);
+
+// A ring lying in the xz plane round the y axis: `_major` to the tube's centre,
+// `_minor` the tube's radius.
+std::shared_ptr<engine::Mesh> Torus(float _major, float _minor, int _segments, int _sides);
 
 // The mirror image across the x = 0 plane, still wound outwards.
 std::shared_ptr<engine::Mesh> MirroredX(const engine::Mesh& _mesh);
