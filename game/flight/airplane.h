@@ -29,7 +29,9 @@ public:
     AircraftType airplaneType = AircraftType::Mitsubishi_A6M_Zero;
     bool isLocalPlayer = false;
     float topSpeed = 200.0f;
-    float health = 0.0f;
+    // Full from the start: a pilot created before its body may run its first frame
+    // before the body's own set-up.
+    float health = MAX_HEALTH;
     float deathTimer = 0.0f;
     engine::Rigidbody* myRigidbody = nullptr;
     AirplaneMachineGun* machineGun = nullptr;
