@@ -120,7 +120,7 @@ struct WaveTuning {
 };
 
 constexpr FighterTuning PLAYER_ZERO{
-    .type = AircraftType::Mitsubishi_A6M_Zero, .topSpeed = 140.0f, .mass = 2400.0f, .drag = 0.6f,
+    .type = AircraftType::Mitsubishi_A6M_Zero, .topSpeed = 140.0f, .mass = 2400.0f, .drag = 0.9f,
     .angularDrag = 2.0f, .colliderScale = 1.0f, .layer = Layer::PLAYER};
 constexpr FighterTuning ENEMY_HELLCAT{
     .type = AircraftType::Grumman_F6F_Hellcat, .topSpeed = 125.0f, .mass = 4100.0f, .drag = 0.35f,
