@@ -1,0 +1,127 @@
+// The battle's simulation cost: one frame of the real battle scene with ten
+// enemies in play, the escort flying and all 300 rounds of the ring in flight,
+// headless (no rendering), after a warm-up that fills every pool. Reports the
+// mean wall time of a frame and the heap allocations made per frame, counted by
+// a replacement global operator new. Last line:
+//   battle: frame_ms=<ms> allocs_per_frame=<n>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/engine.h"
+#include "engine/storage/player_prefs.h"
+#include "game/core/game_manager.h"
+#include "game/flight/airplane.h"
+#include "game/flight/bullet.h"
+#include "game/flight/player.h"
+#include "game/scenes/scenes.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+void* CountedAlloc(std::size_t _size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(_size ? _size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* CountedAlignedAlloc(std::size_t _size, std::align_val_t _align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(_align);
+    const std::size_t size = (_size + align - 1) / align * align;
+    if (void* p = std::aligned_alloc(align, size ? size : align)) return p;
+    throw std::bad_alloc();
+}
+
+constexpr int WARM_UP_FRAMES = 60 * 3;
+constexpr int MEASURED_FRAMES = 60 * 3;
+
+// Sends every round of the ring out high above the fight, spread so that none
+// meets another before it expires after 4 s.
+void LaunchAllRounds(GameManager& _gm) {
+    for (int i = 0; i < GameManager::BULLET_POOL_SIZE; ++i) {
+        Bullet* round = _gm.GetBullet();
+        const float angle = static_cast<float>(i) * 0.0209f;
+        const engine::Vector3 dir(std::sin(angle), 0.02f, std::cos(angle));
+        round->StartBullet(engine::Vector3(0, 3000.0f + static_cast<float>(i % 7) * 20.0f, 0), dir, engine::Vector3::zero(),
+                           800.0f, i % 2 == 0);
+    }
+}
+
+void KeepThePlayerFlying() {
+    if (Player::Instance && Player::Instance->GetMyPlane()) Player::Instance->GetMyPlane()->health = 100.0f;
+}
+
+}  // namespace
+
+void* operator new(std::size_t _size) { return CountedAlloc(_size); }
+void* operator new[](std::size_t _size) { return CountedAlloc(_size); }
+void* operator new(std::size_t _size, std::align_val_t _align) { return CountedAlignedAlloc(_size, _align); }
+void* operator new[](std::size_t _size, std::align_val_t _align) { return CountedAlignedAlloc(_size, _align); }
+void operator delete(void* _p) noexcept { std::free(_p); }
+void operator delete[](void* _p) noexcept { std::free(_p); }
+void operator delete(void* _p, std::size_t) noexcept { std::free(_p); }
+void operator delete[](void* _p, std::size_t) noexcept { std::free(_p); }
+void operator delete(void* _p, std::align_val_t) noexcept { std::free(_p); }
+void operator delete[](void* _p, std::align_val_t) noexcept { std::free(_p); }
+void operator delete(void* _p, std::size_t, std::align_val_t) noexcept { std::free(_p); }
+void operator delete[](void* _p, std::size_t, std::align_val_t) noexcept { std::free(_p); }
+
+int main() {
+    using namespace engine;
+    Log::SetEcho(false);
+    Random::InitState(1);
+    PlayerPrefs::UseMemory();
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+    engine.AddSystem(&physics);
+    engine.AddSystem(&audio);
+    engine.AddSystem(&prefs);
+    RegisterGameScenes(engine);
+    InputState input;
+    Input::BeginFrame(input);
+    engine.LoadScene(2);
+
+    auto frame = [&] {
+        KeepThePlayerFlying();
+        Input::BeginFrame(input);
+        engine.RunFrame(1.0 / 60.0);
+    };
+    frame();
+    GameManager& gm = *GameManager::Instance;
+    gm.SummonAirEnemy(GameManager::ENEMY_POOL_SIZE);
+    gm.SummonEscortPlane();
+    // The warm-up flies a full ring once too, so the physics world has seen its
+    // busiest sky before anything is counted.
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
+    LaunchAllRounds(gm);
+    for (int i = 0; i < 60; ++i) frame();
+    LaunchAllRounds(gm);
+    frame();
+
+    const long long allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < MEASURED_FRAMES; ++i) frame();
+    const auto end = std::chrono::steady_clock::now();
+    const long long allocations = g_allocations.load() - allocationsBefore;
+
+    int inPlay = 0, flying = 0;
+    for (const Bullet* round : gm.bulletCache) flying += round->GetGameObject().IsActiveSelf() ? 1 : 0;
+    inPlay = gm.GetAirEnemyCount(false);
+    const double frameMs = std::chrono::duration<double, std::milli>(end - start).count() / MEASURED_FRAMES;
+    std::printf("enemies in play %d, rounds in flight at the end %d\n", inPlay, flying);
+    std::printf("battle: frame_ms=%.4f allocs_per_frame=%g\n", frameMs,
+                static_cast<double>(allocations) / MEASURED_FRAMES);
+    engine.UnloadScene();
+    return 0;
+}
