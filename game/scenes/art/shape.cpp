@@ -155,22 +155,6 @@ std::shared_ptr<Mesh> MirroredX(const Mesh& _mesh) {
     return Finish(m);
 }
 
-std::shared_ptr<Mesh> DoubleSidedQuad(Vector2 _size) {
-    auto m = std::make_shared<Mesh>("Quad");
-    const float hx = _size.x * 0.5f, hz = _size.y * 0.5f;
-    const Vector3 p[4] = {{-hx, 0, -hz}, {hx, 0, -hz}, {hx, 0, hz}, {-hx, 0, hz}};
-    const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int side = 0; side < 2; ++side) {
-        const Vector3 n = side == 0 ? Vector3::up() : Vector3::down();
-        const uint32_t base = static_cast<uint32_t>(m->Vertices().size());
-        for (int k = 0; k < 4; ++k) m->Vertices().push_back({p[k], n, uv[k]});
-        const uint32_t up[] = {0, 2, 1, 0, 3, 2};
-        const uint32_t down[] = {0, 1, 2, 0, 2, 3};
-        for (uint32_t k : side == 0 ? up : down) m->Indices().push_back(base + k);
-    }
-    return Finish(m);
-}
-
 float SignedVolume(const Mesh& _mesh) {
     const auto& v = _mesh.Vertices();
     const auto& idx = _mesh.Indices();

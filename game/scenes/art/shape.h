@@ -54,9 +54,6 @@ std::shared_ptr<engine::Mesh> Torus(float _major, float _minor, int _segments, i
 // The mirror image across the x = 0 plane, still wound outwards.
 std::shared_ptr<engine::Mesh> MirroredX(const engine::Mesh& _mesh);
 
-// A flat quad in the xz plane facing +y (and -y from below), `_size` wide.
-std::shared_ptr<engine::Mesh> DoubleSidedQuad(engine::Vector2 _size);
-
 // Signed volume of a closed mesh: positive when its faces wind outwards.
 float SignedVolume(const engine::Mesh& _mesh);
 

@@ -33,6 +33,7 @@ constexpr float DECK_THICKNESS = 0.8f;
 constexpr float DECK_HALF_WIDTH = 14.5f;
 constexpr float DECK_AFT_Z = -118.0f, DECK_FORE_Z = 112.0f;
 constexpr float CARRIER_SMOKE_SCALE = 1.3f;
+constexpr float CARRIER_BEAM_OVER_SPONSONS = 33.0f;
 constexpr Color HULL_GREY = {0.3f, 0.32f, 0.34f, 1.0f};
 constexpr Color HANGAR_GREY = {0.46f, 0.48f, 0.5f, 1.0f};
 constexpr Color DARK = {0.12f, 0.12f, 0.13f, 1.0f};
@@ -194,7 +195,7 @@ ShipDesign DesignCarrier() {
     d.funnelTop = AddIsland(s);
     d.hull = s.Build("Carrier");
     d.hullCenter = {0, (HULL_BOTTOM_Y * 0.4f + CARRIER_DECK_Y + DECK_THICKNESS * 0.5f) * 0.5f, 1.5f};
-    d.hullSize = {DECK_HALF_WIDTH * 2.0f, CARRIER_DECK_Y + DECK_THICKNESS * 0.5f - HULL_BOTTOM_Y * 0.4f, 247.0f};
+    d.hullSize = {CARRIER_BEAM_OVER_SPONSONS, CARRIER_DECK_Y + DECK_THICKNESS * 0.5f - HULL_BOTTOM_Y * 0.4f, 247.0f};
     return d;
 }
 

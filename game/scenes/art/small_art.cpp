@@ -40,9 +40,12 @@ constexpr Color HAIR = {0.1f, 0.08f, 0.06f, 1.0f};
 constexpr float DYE_SIZE = 46.0f;
 constexpr float DYE_HEIGHT = 0.45f;  // above the sea, so the two never fight for depth
 
+// Blended looks draw both faces, so these flat pieces need only one.
+std::shared_ptr<engine::Mesh> FlatQuad() { return Primitives::GridPlane(1.0f, 1, 1.0f); }
+
 std::shared_ptr<engine::Mesh> TracerMesh() {
     Sculpt s;
-    const auto quad = DoubleSidedQuad({1.0f, 1.0f});
+    const auto quad = FlatQuad();
     for (float roll : {0.0f, 90.0f}) {
         s.Add(*quad, Vector3::zero(), Quaternion::Euler(0, 0, roll), {TRACER_WIDTH, 1.0f, TRACER_LENGTH},
               Color::white());
@@ -83,7 +86,7 @@ std::shared_ptr<engine::Mesh> RaftMesh() {
 
 std::shared_ptr<engine::Mesh> DyeMesh() {
     Sculpt s;
-    const auto quad = DoubleSidedQuad({1.0f, 1.0f});
+    const auto quad = FlatQuad();
     s.Add(*quad, Vector3::zero(), Quaternion::Euler(0, 25, 0), {DYE_SIZE, 1, DYE_SIZE * 0.7f}, Color::white());
     s.Add(*quad, {6, 0.02f, -4}, Quaternion::Euler(0, -40, 0), {DYE_SIZE * 0.6f, 1, DYE_SIZE * 0.5f},
           Color::white());
