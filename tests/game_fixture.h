@@ -21,6 +21,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/animation.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
@@ -66,9 +68,18 @@ inline AudioClipPtr SilentClip(const char* _name, double _seconds) {
 // A model root named after its type, with one barrel 3 units ahead of the root.
 inline GameObject* MakeModel(Scene& _s, const char* _name, bool _gun, bool _overheats) {
     GameObject* root = _s.CreateTemplate(_name);
-    GameObject* body = _s.CreateObject("Body", &root->GetTransform());
+    GameObject* anim = _s.CreateObject("Anim", &root->GetTransform());
+    GameObject* body = _s.CreateObject("Body", &anim->GetTransform());
     AirplaneGraphics* graphics = root->AddComponent<AirplaneGraphics>();
     graphics->myGraphics = &body->GetTransform();
+    for (const char* name : {"AileronL", "AileronR", "Hub", "Disc"}) _s.CreateObject(name, &body->GetTransform());
+    graphics->ailerons = {body->GetTransform().Find("AileronL"), body->GetTransform().Find("AileronR")};
+    graphics->myRotor = {body->GetTransform().Find("Hub"), body->GetTransform().Find("Disc")};
+    graphics->wingTrails = {_s.CreateObject("Trail", &body->GetTransform())->AddComponent<TrailRenderer>()};
+    graphics->engineSound = root->AddComponent<AudioSource>();
+    graphics->distanceSound = root->AddComponent<AudioSource>();
+    graphics->engineSound->SetClip(SilentClip("engine", 1.0));
+    graphics->distanceSound->SetClip(SilentClip("distant", 1.0));
     if (!_gun) return root;
     GameObject* muzzle = _s.CreateObject("Muzzle", &body->GetTransform());
     muzzle->GetTransform().SetLocalPosition(Vector3(0, 0, 3));
@@ -96,6 +107,7 @@ Airplane* MakeAircraft(Scene& _s, GameObject* _root, AircraftType _type, float _
     body->SetUseGravity(_gravity);
     _root->AddComponent<BoxCollider>()->SetSize(Vector3(10, 3, 10));
     GameObject* graphicsParent = _s.CreateObject("GraphicsParent", &_root->GetTransform());
+    graphicsParent->AddComponent<Animator>()->speedParameter = "Speed";
     plane->graphicsParent = &graphicsParent->GetTransform();
     return plane;
 }
