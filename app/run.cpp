@@ -1,20 +1,28 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/gallery/gallery.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/desktop_platform.h"
 #include "engine/platform/headless_platform.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/overlay.h"
+#include "engine/ui/ui_system.h"
+#include "game/scenes/run_flags.h"
+#include "game/scenes/scenes.h"
 
 namespace velmora {
 
@@ -28,13 +36,32 @@ using namespace engine;
 struct Systems {
     PhysicsWorld physics;
     AudioSystem audio;
+    std::unique_ptr<Renderer> renderer;
+    UiSystem ui;
+    OverlaySystem overlay;
     PrefsSystem prefs;
 
     Systems(Engine& _engine, bool _withWindow, bool _withSound)
         : audio(_withSound ? OpenSoundDevice() : nullptr) {
         _engine.AddSystem(&physics);
         _engine.AddSystem(&audio);
+        if (_withWindow) {
+            renderer = std::make_unique<Renderer>(true);
+            _engine.AddSystem(renderer.get());
+            auto submit = [r = renderer.get()](const UiDrawList& _list) { r->SubmitUi(_list); };
+            ui.SetDrawCallback(submit);
+            overlay.SetDrawCallback(submit);
+        }
+        _engine.AddSystem(&ui);
+        _engine.AddSystem(&overlay);
         _engine.AddSystem(&prefs);
+    }
+
+    // The UI draws at the window's own size so that text stays sharp.
+    void FollowWindowSize() {
+        if (!renderer) return;
+        ui.SetViewSize(Renderer::GetWindowWidth(), Renderer::GetWindowHeight());
+        overlay.SetViewSize(Renderer::GetWindowWidth(), Renderer::GetWindowHeight());
     }
 };
 
@@ -51,12 +78,14 @@ std::unique_ptr<Platform> MakePlatform(const Options& _options) {
         InputScript script = _options.inputFile.empty() ? InputScript{} : InputScript::Load(_options.inputFile);
         return std::make_unique<HeadlessPlatform>(std::move(script));
     }
-    return nullptr;
+    return std::make_unique<DesktopPlatform>();
 }
 
 void PrintSummary(int _scene) {
-    std::printf("summary: scene=%d time=%s kills=0 score=0 health=0 credits=0\n", _scene,
-                FormatNumber(Time::GetTime(), "0.00").c_str());
+    RunSummary s = GetRunSummary();
+    std::printf("summary: scene=%d time=%s kills=%d score=%d health=%s credits=%d\n", _scene,
+                FormatNumber(Time::GetTime(), "0.00").c_str(), s.kills, s.score,
+                std::to_string(s.health).c_str(), s.credits);
     std::fflush(stdout);
 }
 
@@ -64,12 +93,15 @@ void PrintSummary(int _scene) {
 
 int Run(const Options& _options) {
     Random::InitState(_options.seed);
+    SetRunFlags({.autopilot = _options.autopilot, .endAfter = static_cast<float>(_options.endAfter)});
 
     std::unique_ptr<Platform> platform = MakePlatform(_options);
     PlatformConfig config;
     config.width = _options.width;
     config.height = _options.height;
-    if (!platform || !platform->Open(config)) {
+    // Measured and captured runs draw as fast as they can, without waiting for vsync.
+    config.vsync = _options.benchSeconds < 0 && _options.screenshot.empty();
+    if (!platform->Open(config)) {
         Log::Info("App", "cannot open a window; try --headless");
         return 1;
     }
@@ -79,24 +111,38 @@ int Run(const Options& _options) {
     {
         Engine engine;
         Systems systems(engine, platform->HasWindow(), !_options.headless);
+        RegisterGameScenes(engine);
+        engine.RegisterScene(GALLERY_SCENE, [](Scene& _s) { BuildGalleryScene(_s); });
         int scene = _options.gallery ? GALLERY_SCENE : _options.scene;
         engine.LoadScene(scene);
 
-        // Screenshots and benchmarks of a window step fixed 1/60 s frames too,
-        // so a given second always shows the same frame.
+        // Screenshots step fixed 1/60 s frames in a window too, so a given second
+        // always shows the same frame; a benchmark runs for wall-clock time.
         bool fixedFrames = _options.headless || !_options.screenshot.empty();
-        double runSeconds = _options.benchSeconds >= 0 ? _options.benchSeconds : _options.seconds;
-        long long frames = runSeconds >= 0 ? std::llround(runSeconds * 60.0) : -1;
+        bool bench = _options.benchSeconds >= 0;
+        long long frames = !bench && _options.seconds >= 0 ? std::max(1LL, std::llround(_options.seconds * 60.0)) : -1;
+        auto wallStart = std::chrono::steady_clock::now();
+        auto wallElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
         long long frame = 0;
         InputState state;
-        while (frames < 0 || frame < frames) {
+        while (true) {
             if (!platform->Poll(state)) break;
             Input::BeginFrame(state);
-            double dt = fixedFrames ? 1.0 / 60.0 : platform->FrameDelta();
-            engine.RunFrame(dt);
+            systems.FollowWindowSize();
+            engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform->FrameDelta());
             ++frame;
+            bool last = (frames > 0 && frame >= frames) || (bench && wallElapsed() >= _options.benchSeconds);
+            if (last && systems.renderer && !_options.screenshot.empty() &&
+                !systems.renderer->SaveScreenshot(_options.screenshot))
+                exitCode = 1;
             platform->Present();
-            if (engine.IsQuitRequested()) break;
+            if (last || engine.IsQuitRequested()) break;
+        }
+        if (bench && systems.renderer) {
+            const RenderStats& stats = systems.renderer->GetStats();
+            std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n",
+                        FormatNumber(frame / std::max(wallElapsed(), 1e-6), "0").c_str(), stats.drawCalls,
+                        stats.triangles);
         }
         PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
         engine.UnloadScene();
