@@ -88,6 +88,12 @@ struct EngineSoundTuning {
     float whistleVolume = 0.8f;
 };
 
+struct SplashSoundTuning {
+    float volume = 1.0f;
+    float spatialBlend = 0.8f;
+    float maxDistance = 3000.0f;
+};
+
 struct BulletTuning {
     float mass = 1.0f;
     float radius = 0.6f;
@@ -131,6 +137,7 @@ constexpr FighterTuning ESCORT_L2D{
 constexpr GunTuning ZERO_GUNS{.fireRate = 9.0f, .overheats = true, .gunVolume = 0.7f, .spatialBlend = 0.0f};
 constexpr GunTuning HELLCAT_GUNS{.fireRate = 4.0f, .overheats = false, .gunVolume = 0.9f, .spatialBlend = 1.0f};
 constexpr EngineSoundTuning ENGINE_SOUNDS{};
+constexpr SplashSoundTuning SPLASH_SOUND{};
 constexpr BulletTuning BULLET{.mass = 1.0f, .radius = 0.6f};
 constexpr CameraTuning CHASE_CAMERA{};
 constexpr MatchTuning MATCH{};
@@ -404,6 +411,9 @@ void BuildBattleScene(Scene& _scene) {
     GameObject* warshipTemplate = BuildWarshipTemplate(_scene);
     GameObject* splash = _scene.CreateTemplate("WaterSplashMed");
     art::BuildSplash(_scene, splash->GetTransform());
+    AudioSource* splashSound = AddSound(*splash, "sounds/splash", SPLASH_SOUND.volume, false, SPLASH_SOUND.spatialBlend);
+    splashSound->SetPlayOnAwake(true);
+    splashSound->SetMaxDistance(SPLASH_SOUND.maxDistance);
     GameObject* raft = _scene.CreateObject("LifeRaft");
     raft->GetTransform().SetPosition(RAFT_PARKED);
     art::BuildLifeRaft(_scene, raft->GetTransform());
