@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/render/image_effect.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "tests/game_fixture.h"
@@ -124,4 +125,16 @@ TEST(GameBattle, SameSeedFliesTheSameBattle) {
     }
     EXPECT_EQ(first.x, second.x);
     EXPECT_EQ(first.z, second.z);
+}
+
+TEST(GameBattle, QualityGraphicsSwitchBloomOnAndTheIntroHandsOverToTheChase) {
+    BattleRun run({});
+    PlayerPrefs::SetInt("GRAPHICS_VALUE", 1);
+    run.Frame();
+    const Bloom* bloom = Camera::GetMain()->GetComponent<Bloom>();
+    ASSERT_NE(bloom, nullptr);
+    EXPECT_TRUE(bloom->IsEnabled());
+    EXPECT_TRUE(CameraControl::Instance->IsCinematic());
+    for (int i = 0; i < 60 * 13; ++i) run.Frame();
+    EXPECT_FALSE(CameraControl::Instance->IsCinematic()) << "the intro lasts about 12.25 s";
 }

@@ -80,6 +80,11 @@ inline GameObject* MakeModel(Scene& _s, const char* _name, bool _gun, bool _over
     graphics->distanceSound = root->AddComponent<AudioSource>();
     graphics->engineSound->SetClip(SilentClip("engine", 1.0));
     graphics->distanceSound->SetClip(SilentClip("distant", 1.0));
+    graphics->whistleSound = root->AddComponent<AudioSource>();
+    graphics->whistleSound->SetClip(SilentClip("whistle", 4.0));
+    ParticleSystem* smoke = _s.CreateObject("Smoke", &body->GetTransform())->AddComponent<ParticleSystem>();
+    smoke->playOnAwake = false;
+    graphics->smokeParticle = smoke;
     if (!_gun) return root;
     GameObject* muzzle = _s.CreateObject("Muzzle", &body->GetTransform());
     muzzle->GetTransform().SetLocalPosition(Vector3(0, 0, 3));

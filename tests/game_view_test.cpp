@@ -142,3 +142,28 @@ TEST(GameView, TargetsBehindTheCameraAreMirroredAndHeldOnScreen) {
     EXPECT_EQ(GameHUD::NiceDistanceFormat(1000.0f), "1.0km");
     EXPECT_EQ(GameHUD::NiceDistanceFormat(12345.0f), "12.3km");
 }
+
+TEST(GameView, DeathStartsWhistleAndSmokeOnceAndTheSeaSilencesTheWhistle) {
+    TinyBattle b;
+    b.Start();
+    b.Gm().SummonAirEnemy(1);
+    b.Frames(2);
+    Airplane& enemy = b.Enemy(0);
+    AirplaneGraphics& g = *enemy.GetGraphics();
+    EXPECT_FALSE(g.smokeParticle->IsPlaying());
+    enemy.health = 0.0f;
+    b.Frame();
+    EXPECT_TRUE(g.smokeParticle->IsPlaying());
+    EXPECT_TRUE(g.whistleSound->IsPlaying());
+    EXPECT_GE(g.whistleSound->GetTime(), 0.4f - 0.02f) << "starts at least a tenth into its 4 s";
+    EXPECT_LE(g.whistleSound->GetTime(), 2.0f + 0.02f) << "and at most half way";
+    int frames = 0;
+    while (!b.Body(enemy).IsKinematic() && frames < 60 * 20) {
+        b.Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(b.Body(enemy).IsKinematic()) << "the wreck reaches the sea";
+    b.Frame();
+    EXPECT_FALSE(g.whistleSound->IsPlaying());
+    EXPECT_TRUE(g.smokeParticle->IsPlaying()) << "the smoke runs until the aircraft is removed";
+}
