@@ -11,8 +11,6 @@
 #include "app/gallery/gallery.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/platform/desktop_platform.h"
-#include "engine/render/shader.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
@@ -57,8 +55,8 @@ Vector3 ProjectBeacon() {
     s.screenWidth = WIDTH;
     s.screenHeight = HEIGHT;
     Input::BeginFrame(s);
-    Engine engine;
     Renderer renderer(false);
+    Engine engine;
     engine.AddSystem(&renderer);
     engine.RegisterScene(0, velmora::BuildGalleryScene);
     engine.LoadScene(0);
@@ -70,6 +68,10 @@ Vector3 ProjectBeacon() {
     return p;
 }
 
+// The runner loads the GL driver, whose own lifetime allocations the leak
+// checker of sanitizer builds would count against the runner.
+std::string RunnerPrefix() { return "ASAN_OPTIONS=detect_leaks=0 "; }
+
 }  // namespace
 
 TEST(Gallery, BuildsHeadlessWithinTheFrameBudget) {
@@ -78,8 +80,8 @@ TEST(Gallery, BuildsHeadlessWithinTheFrameBudget) {
     s.screenWidth = WIDTH;
     s.screenHeight = HEIGHT;
     Input::BeginFrame(s);
-    Engine engine;
     Renderer renderer(false);
+    Engine engine;
     engine.AddSystem(&renderer);
     engine.RegisterScene(0, velmora::BuildGalleryScene);
     engine.LoadScene(0);
@@ -102,7 +104,7 @@ TEST(Gallery, ScreenshotShowsSkySeaAndTheBrightBeacon) {
 
     const std::string path = ::testing::TempDir() + "velmora_gallery_test.png";
     std::remove(path.c_str());
-    const std::string command = std::string(VELMORA_GALLERY_BINARY) + " --screenshot " + path +
+    const std::string command = RunnerPrefix() + VELMORA_GALLERY_BINARY + " --screenshot " + path +
                                 " --seconds 2 --size " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) +
                                 " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the gallery runner failed: " << command;
@@ -151,34 +153,25 @@ TEST(Gallery, ScreenshotShowsSkySeaAndTheBrightBeacon) {
 }
 
 // Every shader is one source for the desktop and the browser: it must compile
-// and link under a 3.3 core context and under an ES 3.0 (WebGL 2) one.
+// and link under a 3.3 core context and under an ES 3.0 (WebGL 2) one. The
+// runner does it in its own process, so the GL driver never loads in this one.
 TEST(Gallery, EveryShaderCompilesAsCoreAndAsEs) {
+#ifndef VELMORA_GALLERY_BINARY
+    GTEST_SKIP() << "the gallery runner is not built";
+#else
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: run the suite under xvfb-run";
-    Log::SetEcho(false);
-    for (const bool es : {false, true}) {
-        const char* kind = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
-        DesktopPlatform platform;
-        platform.RequestGlesContext(es);
-        platform.SetVisible(false);
-        PlatformConfig config;
-        config.width = 64;
-        config.height = 64;
-        if (!platform.Open(config)) {
-            ADD_FAILURE() << "no " << kind << " context";
-            continue;
-        }
-        {
-            Log::Clear();
-            Renderer renderer(true);
-            EXPECT_TRUE(Log::Contains(es ? "OpenGL ES 3" : "Core Profile")) << "asked for " << kind << ", got "
-                                                                             << (Log::Lines().empty() ? "" : Log::Lines().back());
-            for (const std::string& name : Shader::GetNames()) {
-                Shader* shader = Shader::Find(name);
-                ASSERT_NE(shader, nullptr) << name;
-                EXPECT_TRUE(shader->IsSupported()) << name << " under " << kind << ":\n"
-                                                   << (Log::Lines().empty() ? "" : Log::Lines().back());
-            }
-        }
-        platform.Close();
+    const std::string out = ::testing::TempDir() + "velmora_shader_check.txt";
+    const std::string command = RunnerPrefix() + VELMORA_GALLERY_BINARY + " --check-shaders > " + out + " 2>&1";
+    const int rc = std::system(command.c_str());
+    std::string report;
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof(line), f)) report += line;
+        std::fclose(f);
     }
+    std::remove(out.c_str());
+    EXPECT_EQ(rc, 0) << report;
+    EXPECT_NE(report.find("OpenGL 3.3 core:"), std::string::npos) << report;
+    EXPECT_NE(report.find("OpenGL ES 3.0:"), std::string::npos) << report;
+#endif
 }

@@ -33,8 +33,9 @@ void SetScreen(int _w, int _h) {
 // An engine with a headless renderer and one scene built by `build`.
 struct RenderHarness {
     std::function<void(Scene&)> build;
-    Engine engine;
+    // Declared before the engine, which still talks to it while it unloads the scene.
     Renderer renderer{false};
+    Engine engine;
 
     RenderHarness() {
         Log::SetEcho(false);

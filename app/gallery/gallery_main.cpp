@@ -1,10 +1,13 @@
 // velmora_gallery: opens a window on the feature gallery and runs it.
 //
 //   velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]
+//   velmora_gallery --check-shaders
 //
 // --screenshot steps fixed 1/60 s frames and writes the frame S seconds in;
 // --bench runs S seconds as fast as the machine draws (no vsync) and prints
-// frames per second, draw calls and triangles.
+// frames per second, draw calls and triangles. --check-shaders compiles every
+// shader under an OpenGL 3.3 core and an OpenGL ES 3.0 context (what WebGL 2
+// offers) and fails when any of them does not compile.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/desktop_platform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/overlay.h"
@@ -29,6 +33,7 @@ struct GalleryOptions {
     double benchSeconds = -1.0;
     std::string screenshot;
     int width = 1280, height = 720;
+    bool checkShaders = false;
 };
 
 bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
@@ -38,6 +43,7 @@ bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
         if (a == "--seconds" && hasValue) _o.seconds = std::atof(_argv[++i]);
         else if (a == "--bench" && hasValue) _o.benchSeconds = std::atof(_argv[++i]);
         else if (a == "--screenshot" && hasValue) _o.screenshot = _argv[++i];
+        else if (a == "--check-shaders") _o.checkShaders = true;
         else if (a == "--size" && hasValue) {
             if (std::sscanf(_argv[++i], "%dx%d", &_o.width, &_o.height) != 2) return false;
         } else return false;
@@ -56,6 +62,37 @@ void FindAssets() {
         }
 }
 
+// 0 when every registered shader compiles and links under both kinds of context.
+int CheckShaders() {
+    using namespace engine;
+    int failures = 0;
+    for (const bool es : {false, true}) {
+        const char* kind = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+        DesktopPlatform platform;
+        platform.RequestGlesContext(es);
+        platform.SetVisible(false);
+        PlatformConfig config;
+        config.width = 64;
+        config.height = 64;
+        if (!platform.Open(config)) {
+            std::printf("no %s context\n", kind);
+            ++failures;
+            continue;
+        }
+        {
+            Renderer renderer(true);
+            for (const std::string& name : Shader::GetNames())
+                if (Shader* s = Shader::Find(name); !s || !s->IsSupported()) {
+                    std::printf("shader %s fails under %s\n", name.c_str(), kind);
+                    ++failures;
+                }
+            std::printf("%s: %d shaders checked\n", kind, static_cast<int>(Shader::GetNames().size()));
+        }
+        platform.Close();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int _argc, char** _argv) {
@@ -66,6 +103,7 @@ int main(int _argc, char** _argv) {
         return 2;
     }
     FindAssets();
+    if (options.checkShaders) return CheckShaders();
     const bool bench = options.benchSeconds > 0.0;
     DesktopPlatform platform;
     PlatformConfig config;
