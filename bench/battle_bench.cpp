@@ -6,6 +6,7 @@
 //   battle: frame_ms=<ms> allocs_per_frame=<n>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
