@@ -407,8 +407,12 @@ TEST(Backdrop, SkyFogAndASeaThatFollowsTheCamera) {
     h.Frames(1);
     const Vector3 sea = h.GetScene().Find("Sea")->GetTransform().GetPosition();
     EXPECT_EQ(sea.y, 0.0f);
-    EXPECT_LE(std::fabs(sea.x - 1234.0f), 50.0f);
-    EXPECT_LE(std::fabs(sea.z + 3456.0f), 50.0f);
+    // The sea steps in whole wave tiles, so it lands within a tile of the camera.
+    EXPECT_LE(std::fabs(sea.x - 1234.0f), 150.0f);
+    EXPECT_LE(std::fabs(sea.z + 3456.0f), 150.0f);
+    camera->SetPosition({1234 + 10, 80, -3456});
+    h.Frames(1);
+    EXPECT_EQ(h.GetScene().Find("Sea")->GetTransform().GetPosition(), sea) << "a small move keeps the waves in place";
 }
 
 TEST(ArtBudget, AFullBattleOfModelsFitsTheTriangleBudget) {

@@ -5,7 +5,8 @@
 //   velmora_art_preview --list
 //
 // Shots: chase (the player's fighter from the chase camera with enemies ahead),
-// zero, hellcat, l2d (close three-quarter views), paints (the five schemes),
+// zero, hellcat, l2d (close three-quarter views), zero_behind, hellcat_behind,
+// l2d_behind (from the chase camera's place), paints (the five schemes),
 // ships (carrier and destroyer with smoke), far (the fleet and fighters from
 // afar, in the fog), effects (guns firing, tracers, trails, smoke, a splash and
 // the raft).
@@ -121,6 +122,13 @@ void ShotClose(Scene& _s, art::AircraftModel _model, float _distance) {
     AddCamera(_s, nullptr, eye, at);
 }
 
+// From the chase camera's place: behind, a little above, the aircraft banking.
+void ShotBehind(Scene& _s, art::AircraftModel _model, float _distance) {
+    const Vector3 at(0, 300, 0);
+    AddAircraft(_s, _model, at, 0, -25);
+    AddCamera(_s, nullptr, at + Vector3(4, _distance * 0.25f, -_distance), at + Vector3(0, 0, 30));
+}
+
 void ShotPaints(Scene& _s) {
     const auto paints = art::BuildZeroPaints();
     static std::vector<std::shared_ptr<Texture>> keep;
@@ -180,6 +188,14 @@ void ShotEffects(Scene& _s) {
     art::BuildLifeRaft(_s, raft->GetTransform());
 }
 
+// A burning fighter flying past, seen from the side.
+void ShotSmoke(Scene& _s) {
+    art::AircraftParts zero = AddAircraft(_s, art::AircraftModel::Zero, {0, 60, -60}, 0, 0);
+    zero.body->GetRoot().GetGameObject().AddComponent<Fly>(Vector3(0, 0, 120));
+    zero.smoke->Play();
+    AddCamera(_s, nullptr, {-70, 70, 40}, {0, 60, 30});
+}
+
 struct Shot {
     const char* name;
     std::function<void(Scene&)> build;
@@ -191,10 +207,14 @@ const std::vector<Shot>& Shots() {
         {"zero", [](Scene& _s) { ShotClose(_s, art::AircraftModel::Zero, 16.0f); }},
         {"hellcat", [](Scene& _s) { ShotClose(_s, art::AircraftModel::Hellcat, 17.0f); }},
         {"l2d", [](Scene& _s) { ShotClose(_s, art::AircraftModel::L2D, 36.0f); }},
+        {"zero_behind", [](Scene& _s) { ShotBehind(_s, art::AircraftModel::Zero, 24.0f); }},
+        {"hellcat_behind", [](Scene& _s) { ShotBehind(_s, art::AircraftModel::Hellcat, 26.0f); }},
+        {"l2d_behind", [](Scene& _s) { ShotBehind(_s, art::AircraftModel::L2D, 45.0f); }},
         {"paints", ShotPaints},
         {"ships", ShotShips},
         {"far", ShotFar},
         {"effects", ShotEffects},
+        {"smoke", ShotSmoke},
     };
     return shots;
 }

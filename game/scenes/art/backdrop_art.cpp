@@ -32,7 +32,7 @@ constexpr float FOG_END = 9000.0f;
 // far plane beyond half its size).
 constexpr float SEA_SIZE = 24000.0f;
 constexpr int SEA_CELLS = 24;
-constexpr float SEA_TILE = 80.0f;  // one repeat of the wave texture
+constexpr float SEA_TILE = 240.0f;  // one repeat of the wave texture: large, so repeats do not show
 constexpr int SEA_TEXTURE_SIZE = 256;
 constexpr Color SEA_DEEP = {0.03f, 0.14f, 0.26f, 1.0f};
 constexpr Color SEA_LIGHT = {0.07f, 0.25f, 0.37f, 1.0f};
@@ -85,9 +85,9 @@ std::shared_ptr<engine::Texture> PaintSeaTexture() {
         for (int x = 0; x < SEA_TEXTURE_SIZE; ++x) {
             const float u = static_cast<float>(x) / SEA_TEXTURE_SIZE, v = static_cast<float>(y) / SEA_TEXTURE_SIZE;
             // Long swells across the tile, chop on top of them, and rare crests of foam.
-            const float swell = TileNoise(u, v, 3, 9, 1);
-            const float chop = TileNoise(u, v, 12, 24, 2);
-            const float crest = TileNoise(u, v, 24, 48, 3);
+            const float swell = TileNoise(u, v, 5, 12, 1);
+            const float chop = TileNoise(u, v, 18, 36, 2);
+            const float crest = TileNoise(u, v, 40, 80, 3);
             const float t = engine::Mathf::Clamp01(swell * 0.65f + chop * 0.45f - 0.1f);
             Color c = Color::Lerp(SEA_DEEP, SEA_LIGHT, t);
             if (crest * chop > 0.74f) c = Color::Lerp(c, SEA_FOAM, 0.35f);

@@ -26,10 +26,12 @@ constexpr float SHELL_SPEED = 6.0f;
 constexpr float SHELL_SIZE = 0.14f;
 
 // Engine smoke of a dying aircraft: dark, thick, left hanging in the air.
-constexpr float SMOKE_LIFETIME = 3.5f;
-constexpr float SMOKE_RATE = 80.0f;
-constexpr float SMOKE_SIZE = 2.2f;
-constexpr Color SMOKE_FRESH = {0.14f, 0.13f, 0.12f, 0.9f};
+constexpr float SMOKE_LIFETIME = 2.8f;
+// Puffs come out where the emitter is at the frame, so a fast aircraft needs
+// several a frame (a whole number at 60 frames per second) to make one trail.
+constexpr float SMOKE_RATE = 150.0f;
+constexpr float SMOKE_SIZE = 2.4f;
+constexpr Color SMOKE_FRESH = {0.14f, 0.13f, 0.12f, 0.7f};
 constexpr Color SMOKE_OLD = {0.35f, 0.34f, 0.33f, 0.0f};
 
 // Funnel smoke: a slow dark column that rises and leans with the wind.
@@ -110,14 +112,16 @@ void SetUpEngineSmoke(ParticleSystem& _p, const ArtLibrary& _lib) {
     _p.startLifetime = SMOKE_LIFETIME;
     _p.startSpeed = 3.0f;
     _p.startSize = SMOKE_SIZE;
-    _p.startSizeRandom = 0.5f;
+    _p.startSizeRandom = 0.6f;
+    _p.startSpeedRandom = 1.5f;
     _p.shapeAngle = 20.0f;
+    _p.shapeRadius = 0.4f;
     _p.gravityModifier = -0.03f;
     _p.drag = 0.3f;
     _p.simulationSpace = SimulationSpace::World;
     _p.colorOverLifetime = Fade(SMOKE_FRESH, SMOKE_OLD);
-    _p.sizeOverLifetime = Curve::Linear(1.0f, 4.0f);
-    _p.maxParticles = 300;
+    _p.sizeOverLifetime = Curve::Linear(1.0f, 5.0f);
+    _p.maxParticles = 450;
     _p.material = _lib.engineSmoke;
 }
 

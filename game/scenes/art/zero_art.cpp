@@ -71,6 +71,7 @@ constexpr Color WHITE = {1.0f, 1.0f, 1.0f, 1.0f};
 const AtlasLayout LAYOUT = {
     .wingHalfSpan = 6.1f, .wingZMin = -1.2f, .wingZMax = 1.8f, .bodyZMin = -4.8f, .bodyZMax = 4.0f,
     .bodyYMin = -0.75f, .bodyYMax = 1.9f};
+constexpr float PAINT_SPECULAR = 0.25f;
 // Moves the tailplane's texture lookup onto the plain inner wing.
 constexpr float TAILPLANE_UV_SHIFT = 3.3f;
 
@@ -126,7 +127,7 @@ struct ZeroScheme {
     bool racerStripes = false;
 };
 
-constexpr Color GREY_GREEN = {0.7f, 0.7f, 0.58f, 1.0f};
+constexpr Color GREY_GREEN = {0.64f, 0.65f, 0.54f, 1.0f};
 constexpr Color LIGHT_GREY_GREEN = {0.74f, 0.74f, 0.66f, 1.0f};
 constexpr Color DEEP_GREEN = {0.17f, 0.27f, 0.17f, 1.0f};
 constexpr Color MOTTLE_BROWN = {0.44f, 0.31f, 0.18f, 1.0f};
@@ -254,7 +255,7 @@ std::vector<std::shared_ptr<engine::Texture>> BuildZeroPaints() {
 
 std::shared_ptr<engine::Material> BuildZeroPaintMaterial(const std::vector<std::shared_ptr<engine::Texture>>& _paints) {
     auto m = engine::Material::Create("Lit", "Zero_paint");
-    m->SetFloat("_Specular", 0.25f);
+    m->SetFloat("_Specular", PAINT_SPECULAR);
     if (!_paints.empty()) m->SetMainTexture(_paints.front().get());
     return m;
 }
