@@ -55,10 +55,11 @@ TEST(GameUtilityTime, FormatsHoursMinutesAndSeconds) {
     const Case cases[] = {
         {65.0f, true, "00:01:05"},    {59.7f, true, "00:00:59"}, {3725.0f, false, "02:05"},
         {25.0f * 3600.0f, true, "01:00:00"}, {0.0f, true, "00:00:00"}, {-5.0f, false, "00:00"},
-        {3599.99f, true, "00:59:59"},
+        {3599.99f, true, "00:59:59"}, {std::nanf(""), true, "00:00:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameUtility::GetFormattedTime(c.time, c.hours), c.text) << "time " << c.time << " hours " << c.hours;
+    EXPECT_EQ(GameUtility::GetFormattedTime(INFINITY, true).size(), 8u);
 }
 
 TEST_F(UtilityTest, ResolutionScalesFromTheRecordedNativeSizeAndNeverCompounds) {
