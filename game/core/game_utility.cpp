@@ -44,8 +44,8 @@ int ScaleSide(int _side, int _percentage) {
 
 std::string GameUtility::GetFormattedTime(float _time, bool _showHours) {
     // Negative, NaN and absurdly large times read as a usable clock, never as overflow.
-    const double seconds = _time > 0.0f ? std::min(static_cast<double>(_time), 1.0e15) : 0.0;
-    const long long total = static_cast<long long>(seconds);
+    const double clock = _time > 0.0f ? std::min(static_cast<double>(_time), 1.0e15) : 0.0;
+    const long long total = static_cast<long long>(clock);
     const int hours = static_cast<int>((total / 3600) % 24);
     const int minutes = static_cast<int>((total / 60) % 60);
     const int seconds = static_cast<int>(total % 60);
