@@ -1,6 +1,7 @@
 // velmora_gallery: opens a window on the feature gallery and runs it.
 //
 //   velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]
+//   velmora_gallery [--percent P] ...     renders at P % of the window, scaled up
 //   velmora_gallery --check-shaders
 //
 // --screenshot steps fixed 1/60 s frames and writes the frame S seconds in;
@@ -34,6 +35,7 @@ struct GalleryOptions {
     std::string screenshot;
     int width = 1280, height = 720;
     bool checkShaders = false;
+    int percent = 100;
 };
 
 bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
@@ -44,6 +46,7 @@ bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
         else if (a == "--bench" && hasValue) _o.benchSeconds = std::atof(_argv[++i]);
         else if (a == "--screenshot" && hasValue) _o.screenshot = _argv[++i];
         else if (a == "--check-shaders") _o.checkShaders = true;
+        else if (a == "--percent" && hasValue) _o.percent = std::atoi(_argv[++i]);
         else if (a == "--size" && hasValue) {
             if (std::sscanf(_argv[++i], "%dx%d", &_o.width, &_o.height) != 2) return false;
         } else return false;
@@ -128,6 +131,9 @@ int main(int _argc, char** _argv) {
         overlay.SetDrawCallback(submit);
         engine.RegisterScene(0, velmora::BuildGalleryScene);
         engine.LoadScene(0);
+        if (options.percent != 100)
+            Screen::SetResolution(platform.GetWindowWidth() * options.percent / 100,
+                                  platform.GetWindowHeight() * options.percent / 100, false);
 
         const bool fixedFrames = !options.screenshot.empty();
         const double runSeconds = bench ? options.benchSeconds : options.seconds;

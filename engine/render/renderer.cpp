@@ -145,7 +145,9 @@ void Renderer::RenderCamera(Camera& _camera) {
     const std::shared_ptr<Material> sky = RenderSettings::GetSkybox();
     const bool drawSky = clear == CameraClear::Skybox && IsDrawable(sky.get());
     if (gpu_) {
-        if (clear == CameraClear::Skybox || clear == CameraClear::SolidColor)
+        // The sky covers every pixel the geometry leaves, so only depth needs clearing.
+        if (drawSky) gpu::Clear(false, {}, true);
+        else if (clear == CameraClear::Skybox || clear == CameraClear::SolidColor)
             gpu::Clear(true, _camera.GetBackgroundColor(), true);
         else if (clear == CameraClear::DepthOnly)
             gpu::Clear(false, {}, true);

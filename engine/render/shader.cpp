@@ -11,8 +11,14 @@ namespace engine {
 
 namespace {
 
+// Looked up by string_view, so naming a parameter every frame never allocates.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view _s) const { return std::hash<std::string_view>{}(_s); }
+};
+
 struct PropertyNames {
-    std::unordered_map<std::string, int> ids;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> ids;
     std::vector<std::string> names;
 };
 
@@ -117,12 +123,11 @@ bool Shader::IsSupported() {
 
 int Shader::PropertyToID(std::string_view _name) {
     PropertyNames& n = Names();
-    std::string key(_name);
-    auto it = n.ids.find(key);
+    auto it = n.ids.find(_name);
     if (it != n.ids.end()) return it->second;
     const int id = static_cast<int>(n.names.size());
-    n.names.push_back(key);
-    n.ids.emplace(std::move(key), id);
+    n.names.emplace_back(_name);
+    n.ids.emplace(std::string(_name), id);
     return id;
 }
 
