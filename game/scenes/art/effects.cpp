@@ -21,9 +21,9 @@ constexpr Color FLASH_HOT = {1.0f, 0.95f, 0.75f, 1.0f};
 constexpr Color FLASH_COOL = {1.0f, 0.45f, 0.1f, 0.0f};
 
 // Shell cases: small brass glints falling away below the aircraft.
-constexpr float SHELL_LIFETIME = 1.0f;
+constexpr float SHELL_LIFETIME = 0.7f;
 constexpr float SHELL_SPEED = 6.0f;
-constexpr float SHELL_SIZE = 0.14f;
+constexpr float SHELL_SIZE = 0.08f;
 
 // Engine smoke of a dying aircraft: dark, thick, left hanging in the air.
 constexpr float SMOKE_LIFETIME = 2.8f;
