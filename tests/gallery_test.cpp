@@ -173,5 +173,7 @@ TEST(Gallery, EveryShaderCompilesAsCoreAndAsEs) {
     EXPECT_EQ(rc, 0) << report;
     EXPECT_NE(report.find("OpenGL 3.3 core:"), std::string::npos) << report;
     EXPECT_NE(report.find("OpenGL ES 3.0:"), std::string::npos) << report;
+    EXPECT_NE(report.find("OpenGL 3.3 core: broken shader reported"), std::string::npos) << report;
+    EXPECT_NE(report.find("OpenGL ES 3.0: broken shader reported"), std::string::npos) << report;
 #endif
 }

@@ -69,7 +69,9 @@ void FindAssets() {
 int CheckShaders() {
     using namespace engine;
     int failures = 0;
+    Log::SetEcho(false);
     for (const bool es : {false, true}) {
+        Log::Clear();
         const char* kind = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
         DesktopPlatform platform;
         platform.RequestGlesContext(es);
@@ -85,11 +87,20 @@ int CheckShaders() {
         {
             Renderer renderer(true);
             for (const std::string& name : Shader::GetNames())
-                if (Shader* s = Shader::Find(name); !s || !s->IsSupported()) {
+                if (Shader* s = Shader::Find(name); name.rfind("Check/", 0) != 0 && (!s || !s->IsSupported())) {
                     std::printf("shader %s fails under %s\n", name.c_str(), kind);
                     ++failures;
                 }
             std::printf("%s: %d shaders checked\n", kind, static_cast<int>(Shader::GetNames().size()));
+            // A shader that cannot compile must say so, once, and report itself unsupported.
+            ShaderDesc broken;
+            broken.name = "Check/Broken";
+            broken.kind = ShaderKind::FullScreen;
+            broken.fragmentSource = "out vec4 o_Color; void main() { o_Color = undefinedThing; }";
+            Shader* b = Shader::Register(broken);
+            const bool reported = !b->IsSupported() && !b->IsSupported() && Log::Count("Check/Broken") == 1;
+            std::printf("%s: broken shader %s\n", kind, reported ? "reported" : "NOT reported");
+            if (!reported) ++failures;
         }
         platform.Close();
     }
