@@ -9,7 +9,8 @@
 // l2d_behind (from the chase camera's place), paints (the five schemes),
 // ships (carrier and destroyer with smoke), far (the fleet and fighters from
 // afar, in the fog), effects (guns firing, tracers, trails, smoke, a splash and
-// the raft).
+// the raft), smoke (a burning fighter from the side), destroyer (close), battle
+// (16 ships and 12 aircraft all firing and trailing in view: the worst frame).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,38 @@ void ShotEffects(Scene& _s) {
     art::BuildLifeRaft(_s, raft->GetTransform());
 }
 
+void ShotDestroyer(Scene& _s) {
+    AddShip(_s, art::ShipModel::Destroyer, {0, 0, 0}, 0, true);
+    AddCamera(_s, nullptr, {-70, 30, 60}, {0, 4, 5});
+}
+
+// A battle's worth of everything at once, all in view: the frame budget's worst case.
+void ShotBattle(Scene& _s) {
+    const Vector3 player(0, 500, 0);
+    for (int i = 0; i < 16; ++i) {
+        const float a = (static_cast<float>(i) / 16.0f - 0.5f) * 1.4f;
+        AddShip(_s, i % 2 ? art::ShipModel::Destroyer : art::ShipModel::Carrier,
+                {std::sin(a) * 3000.0f, 0, std::cos(a) * 3000.0f}, static_cast<float>(i * 37), i % 6 == 3);
+    }
+    std::vector<art::AircraftParts> all;
+    all.push_back(AddAircraft(_s, art::AircraftModel::Zero, player, 0, -10));
+    for (int i = 0; i < 10; ++i)
+        all.push_back(AddAircraft(_s, art::AircraftModel::Hellcat,
+                                  player + Vector3(static_cast<float>(i - 5) * 40.0f, 0, 200.0f + static_cast<float>(i) * 60.0f),
+                                  180, 20));
+    all.push_back(AddAircraft(_s, art::AircraftModel::L2D, player + Vector3(60, 0, 150), 0));
+    for (size_t i = 0; i < all.size(); ++i) {
+        GameObject& root = all[i].body->GetRoot().GetGameObject();
+        root.AddComponent<Fly>(root.GetTransform().Forward() * 150.0f);
+        root.AddComponent<Firing>(all[i]);
+        for (TrailRenderer* t : all[i].wingTrails) t->SetEnabled(true);
+        if (i >= 1 && i <= 3) all[i].smoke->Play();
+    }
+    GameObject& player_root = all[0].body->GetRoot().GetGameObject();
+    Camera* c = AddCamera(_s, &player_root.GetTransform(), player + Vector3(0, 6, -24), player + Vector3(0, 2, 30));
+    c->SetFieldOfView(90.0f);
+}
+
 // A burning fighter flying past, seen from the side.
 void ShotSmoke(Scene& _s) {
     art::AircraftParts zero = AddAircraft(_s, art::AircraftModel::Zero, {0, 60, -60}, 0, 0);
@@ -215,6 +248,8 @@ const std::vector<Shot>& Shots() {
         {"far", ShotFar},
         {"effects", ShotEffects},
         {"smoke", ShotSmoke},
+        {"destroyer", ShotDestroyer},
+        {"battle", ShotBattle},
     };
     return shots;
 }

@@ -1,6 +1,8 @@
 #include "game/scenes/art/shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace art {
 

@@ -3,7 +3,9 @@
 // hull with a raised forecastle, bridge, two raked funnels, three twin gun
 // turrets). Both are one merged mesh in the shared ship material, plus the
 // funnel smoke column that the game switches on and off.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/particle_system.h"
 #include "game/scenes/art/art.h"

@@ -1,7 +1,9 @@
 // The Mitsubishi A6M Zero: slim fuselage, low wing with rounded tips, long
 // greenhouse canopy, black radial cowling and a three-blade propeller; and its
 // paint schemes, which share the model's texture layout.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/render/material.h"
 #include "game/scenes/art/airframe.h"
