@@ -224,6 +224,35 @@ void main() {
 }
 )";
 
+// The cloud layer: the global "_CloudTex" laid over the world in squares of
+// "_CloudSize" units, drifting with time; "_CloudEdge" (x, y) are the coverage
+// values where the cloud edge starts and becomes solid. `_Layers` 2 adds a
+// second, finer layer (the quality setting).
+const char* CLOUD_FRAGMENT = R"(
+in vec3 v_WorldPos;
+in vec4 v_Color;
+uniform sampler2D _CloudTex;
+uniform float _CloudSize;
+uniform vec4 _CloudEdge;
+uniform vec4 _Color;
+uniform vec4 _Time;
+uniform float _Layers;
+uniform float _Fog;
+uniform vec3 u_CameraPos;
+uniform vec4 _SunColor;
+uniform vec4 _AmbientColor;
+out vec4 o_Color;
+void main() {
+    vec2 uv = v_WorldPos.xz / max(_CloudSize, 1.0) + vec2(_Time.x * 0.004, _Time.x * 0.002);
+    float cover = texture(_CloudTex, uv).r;
+    if (_Layers > 1.5) cover = cover * 0.7 + texture(_CloudTex, uv * 2.7 + vec2(0.37, 0.11)).r * 0.3;
+    float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
+    vec3 c = _Color.rgb * v_Color.rgb * (_AmbientColor.rgb + _SunColor.rgb * (0.55 + 0.45 * cover));
+    if (_Fog > 0.5) c = ApplyFog(c, length(u_CameraPos - v_WorldPos));
+    o_Color = vec4(c, a * _Color.a);
+}
+)";
+
 const char* UI_FRAGMENT = R"(
 in vec2 v_UV;
 in vec4 v_Color;
@@ -444,6 +473,12 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     additive.cullBack = false;
     additive.floatsAndVectors.push_back({"_SoftDisc", F(0)});
     out.push_back(additive);
+
+    ShaderDesc clouds = MeshShader("Clouds", CLOUD_FRAGMENT, BlendMode::Alpha, 3000);
+    clouds.cullBack = false;
+    clouds.textures = {"_CloudTex"};
+    clouds.floatsAndVectors.push_back({"_Layers", F(1)});
+    out.push_back(clouds);
 
     ShaderDesc sky;
     sky.name = "Sky";

@@ -106,6 +106,9 @@ void Renderer::Render() {
     BuildDynamicMeshes();
     ApplyGlobals();
     const int w = Screen::GetWidth(), h = Screen::GetHeight();
+    // A new resolution retires the effects' temporaries of the old one (none is held between frames).
+    if (screens_[0] && (screens_[0]->GetWidth() != w || screens_[0]->GetHeight() != h))
+        RenderTexture::ReleaseAllTemporary();
     for (auto& s : screens_) {
         if (!s) s = std::make_unique<RenderTexture>(w, h, true);
         s->Resize(w, h);

@@ -3,7 +3,9 @@
 // A shader is GLSL written once, without a version line: the backend prefixes
 // "#version 330 core" on the desktop or "#version 300 es" with precision lines
 // on the web. Built-in shaders: "Lit", "Unlit", "Transparent", "Additive",
-// "Sky", "UI" and the image-effect shaders ("Hidden/Blit", "ImageEffect/...").
+// "Clouds", "Sky", "UI" and the image-effect shaders ("Hidden/Blit",
+// "ImageEffect/Vignette", "ImageEffect/ColorGrade", "ImageEffect/PostProcessing",
+// "ImageEffect/BrightnessContrast", "ImageEffect/RadialBlur", "ImageEffect/LensRain").
 // More can be registered (game image effects). A shader that fails to compile
 // logs its error once, tagged with its name, and reports IsSupported() false.
 // Without a GL context every registered shader counts as supported.
