@@ -331,6 +331,41 @@ TEST(ImageEffects, RunInOrderEachReadingThePreviousOutput) {
     EXPECT_EQ(calls[0].first->GetHeight(), 720);
 }
 
+namespace {
+
+// Notes the depth of the camera it sits on each time its camera's image is done.
+class DepthNote : public Component {
+public:
+    explicit DepthNote(std::vector<float>* _out) : out_(_out) {}
+    void OnRenderImage(RenderTexture*, RenderTexture*) override { out_->push_back(GetComponent<Camera>()->GetDepth()); }
+
+private:
+    std::vector<float>* out_;
+};
+
+}  // namespace
+
+TEST(ImageEffects, CamerasDrawInDepthOrderEachWithItsOwnEffects) {
+    RenderHarness h;
+    std::vector<float> order;
+    Camera* overlayCam = nullptr;
+    h.build = [&](Scene& _s) {
+        for (float depth : {2.0f, -1.0f, 0.5f}) {
+            Camera* c = AddCamera(_s, Vector3::zero());
+            c->SetDepth(depth);
+            c->GetGameObject().AddComponent<DepthNote>(&order);
+            if (depth == 2.0f) overlayCam = c;
+        }
+    };
+    h.Load();
+    h.Frame();
+    EXPECT_EQ(order, (std::vector<float>{-1.0f, 0.5f, 2.0f}));
+    overlayCam->SetEnabled(false);
+    order.clear();
+    h.Frame();
+    EXPECT_EQ(order, (std::vector<float>{-1.0f, 0.5f})) << "a disabled camera draws nothing and runs no effects";
+}
+
 TEST(ImageEffects, BaseSwitchesOffForAMissingShaderAndDropsItsMaterialWhenDisabled) {
     RenderHarness h;
     ImageEffectBase* missing = nullptr;

@@ -119,8 +119,10 @@ void Renderer::Render() {
     cameras_.clear();
     for (Camera* c : Camera::GetAllCameras())
         if (c->IsActiveAndEnabled()) cameras_.push_back(c);
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* _a, const Camera* _b) { return _a->GetDepth() < _b->GetDepth(); });
+    // Insertion sort: stable, and unlike std::stable_sort it never allocates.
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->GetDepth() < cameras_[j - 1]->GetDepth(); --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
     if (cameras_.empty() && gpu_) {
         gpu::BindTarget(screen_, w, h);
         gpu::Clear(true, Color::black(), true);
