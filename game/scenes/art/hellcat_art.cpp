@@ -109,7 +109,7 @@ Color HellcatSide(float _z, float _y) {
 }
 
 void AddFuselage(Sculpt& _s) {
-    _s.Add(*Loft(FUSELAGE, 10), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
+    _s.Add(*Loft(FUSELAGE, 12), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
     _s.Add(*Loft(COWLING, 12), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
     _s.Add(*Primitives::Cylinder(), AlongZ({0, -0.13f, 4.02f}, 0.1f, 0.66f), ENGINE_FACE, WhiteMap());
     _s.Add(*Loft(SPINE, 8), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));

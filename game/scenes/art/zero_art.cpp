@@ -78,7 +78,7 @@ constexpr float PAINT_SPECULAR = 0.25f;
 constexpr float TAILPLANE_UV_SHIFT = 3.3f;
 
 void AddFuselage(Sculpt& _s) {
-    _s.Add(*Loft(FUSELAGE, 10), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
+    _s.Add(*Loft(FUSELAGE, 12), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
     _s.Add(*Loft(COWLING, 12), Matrix4x4::identity(), COWL, WhiteMap());
     _s.Add(*Primitives::Cylinder(), AlongZ({0, 0, 3.80f}, 0.08f, 0.5f), ENGINE_FACE, WhiteMap());
     _s.Add(*Loft(CANOPY, 8), Matrix4x4::identity(), GLASS, WhiteMap());
