@@ -94,6 +94,13 @@ struct SplashSoundTuning {
     float maxDistance = 3000.0f;
 };
 
+struct WingTrailTuning {
+    // Subtracted from the trails' strength: only a clear sideslip shows vapour.
+    float strengthOffset = 0.4f;
+    // The player's own trails stay short, so that they never sweep past the chase camera.
+    float playerTrailTime = 0.1f;
+};
+
 struct BulletTuning {
     float mass = 1.0f;
     float radius = 0.6f;
@@ -101,7 +108,10 @@ struct BulletTuning {
 
 struct CameraTuning {
     Vector3 playerPosOffset = {0.0f, 3.5f, -16.0f};
-    Vector3 camPosOffset = {0.0f, -2.5f, 0.0f};
+    // The aim is taken from the aircraft's own height, so in level flight the view
+    // looks level: the screen centre, where auto-fire looks for enemies, lies on
+    // the flight line the guns converge on.
+    Vector3 camPosOffset = {0.0f, -3.5f, 0.0f};
     float nearClip = 0.3f;
     float farClip = 9000.0f;
     float lensDirtDepth = 1.0f;
@@ -138,6 +148,7 @@ constexpr GunTuning ZERO_GUNS{.fireRate = 9.0f, .overheats = true, .gunVolume = 
 constexpr GunTuning HELLCAT_GUNS{.fireRate = 4.0f, .overheats = false, .gunVolume = 0.9f, .spatialBlend = 1.0f};
 constexpr EngineSoundTuning ENGINE_SOUNDS{};
 constexpr SplashSoundTuning SPLASH_SOUND{};
+constexpr WingTrailTuning WING_TRAILS{};
 constexpr BulletTuning BULLET{.mass = 1.0f, .radius = 0.6f};
 constexpr CameraTuning CHASE_CAMERA{};
 constexpr MatchTuning MATCH{};
@@ -223,8 +234,10 @@ ModelBuild BuildModelTemplate(Scene& _scene, AircraftType _type, const GunTuning
     graphics->ailerons = parts.ailerons;
     graphics->rotorWire = parts.rotorWire;
     graphics->myRotor = parts.rotors;
-    graphics->wingTrailAdd = engine::AnimationCurve::Linear(0.0f, 0.15f, 1.0f, 0.15f);
+    graphics->wingTrailAdd = engine::AnimationCurve::Constant(0.0f, 1.0f, WING_TRAILS.strengthOffset);
     graphics->wingTrails = parts.wingTrails;
+    if (_type == AircraftType::Mitsubishi_A6M_Zero)
+        for (engine::TrailRenderer* trail : parts.wingTrails) trail->time = WING_TRAILS.playerTrailTime;
     graphics->engineSound = AddSound(*root, "sounds/engine_player", ENGINE_SOUNDS.playerVolume, true, 0.0f);
     graphics->distanceSound = AddSound(*root, "sounds/engine_distant", ENGINE_SOUNDS.distantVolume, true, 1.0f);
     graphics->distanceSound->SetMinDistance(ENGINE_SOUNDS.distantMinDistance);
