@@ -19,6 +19,8 @@ void BattleWaves::Update() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     EndMatchWhenAsked();
+    const Airplane* own = Player::Instance ? Player::Instance->GetMyPlane() : nullptr;
+    if (!own || own->health <= 0.0f) return;
     if (gm->GetAirEnemyCount(false) > 0) {
         waveTimer = nextWaveDelay;
         return;

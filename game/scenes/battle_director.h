@@ -2,7 +2,7 @@
 // command line's autopilot.
 //
 // BattleWaves summons a wave of enemies whenever none is up, a few seconds after
-// the start and after each wave, and at RunFlags::endAfter of match time deals
+// the start and after each wave, while the player's aircraft lives, and at RunFlags::endAfter of match time deals
 // the player's aircraft lethal damage through its own damage path.
 // BattleAutopilot replaces the player's input: it is created before the player
 // pilot, so each frame it hands the pilot a steering input (with no control
