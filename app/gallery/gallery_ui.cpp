@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/ui.h"
 
 namespace velmora {
@@ -84,11 +85,27 @@ void BuildToggle(Scene& _scene, Transform* _panel, ImageEffectBase* _vignette) {
             Color(0.15f, 0.13f, 0.1f, 1.0f));
 }
 
+// A white disc with a soft rim, for the round parts of the joystick.
+Texture* DiscSprite() {
+    static Texture disc("Disc", 64, 64);
+    static bool made = false;
+    if (!made) {
+        made = true;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float r = Vector2(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f).Magnitude() / 32.0f;
+                disc.SetPixel(x, y, Color(1, 1, 1, Mathf::Clamp01((1.0f - r) * 16.0f)));
+            }
+        disc.Apply();
+    }
+    return &disc;
+}
+
 void BuildJoystick(Scene& _scene, Transform* _canvas) {
     RectTransform* base = AddRect(_scene, "Joystick", _canvas, {1, 0}, {1, 0}, {-60, 60}, {240, 240});
-    AddImage(base, Color(1, 1, 1, 0.25f));
+    AddImage(base, Color(1, 1, 1, 0.25f))->SetSprite(DiscSprite());
     RectTransform* knob = AddRect(_scene, "Knob", &base->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {110, 110});
-    AddImage(knob, Color(1, 1, 1, 0.7f));
+    AddImage(knob, Color(1, 1, 1, 0.7f))->SetSprite(DiscSprite());
     Joystick* j = base->GetGameObject().AddComponent<Joystick>();
     j->SetKnob(knob);
 }
