@@ -474,7 +474,8 @@ TEST_F(StorageTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
         const int lastDone = done >= 0 ? done : stored;
         Log::Clear();
         PlayerPrefs::OpenFile(path_);
-        const int value = PlayerPrefs::GetInt("COUNTER", -1);
+        // Killed before its first save, the writer leaves no file: the count is still 0.
+        const int value = PlayerPrefs::GetInt("COUNTER", 0);
         ASSERT_TRUE(value == lastDone || value == begun)
             << "round " << round << ": file holds " << value << ", last done " << lastDone << ", last begun " << begun
             << (Log::Lines().empty() ? "" : ", log: " + Log::Lines().front());
