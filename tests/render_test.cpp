@@ -408,8 +408,8 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     bloom->SetEnabled(true);
     h.Frame();
     h.Frame();
-    // Prefilter, two blur iterations of two passes, composite.
-    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 6);
+    // Prefilter, one halving blur, composite.
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 3);
     EXPECT_TRUE(bloom->IsEnabled());
 }
 

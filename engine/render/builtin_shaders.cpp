@@ -386,32 +386,37 @@ void main() {
 }
 )";
 
-const char* BLOOM_BLUR_FRAGMENT = R"(
+// Halves the size with a blur: the centre and four diagonal bilinear reads.
+const char* BLOOM_DOWN_FRAGMENT = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
 uniform vec4 u_MainTexelSize;
-uniform vec4 _Direction;
 out vec4 o_Color;
 void main() {
-    // Nine taps folded into five bilinear reads.
-    vec2 step1 = _Direction.xy * u_MainTexelSize.xy * 1.3846154;
-    vec2 step2 = _Direction.xy * u_MainTexelSize.xy * 3.2307692;
-    vec3 c = texture(_MainTex, v_UV).rgb * 0.2270270;
-    c += (texture(_MainTex, v_UV + step1).rgb + texture(_MainTex, v_UV - step1).rgb) * 0.3162162;
-    c += (texture(_MainTex, v_UV + step2).rgb + texture(_MainTex, v_UV - step2).rgb) * 0.0702703;
-    o_Color = vec4(c, 1.0);
+    vec2 o = u_MainTexelSize.xy;
+    vec3 c = texture(_MainTex, v_UV).rgb * 4.0;
+    c += texture(_MainTex, v_UV + vec2(-o.x, -o.y)).rgb + texture(_MainTex, v_UV + vec2(o.x, -o.y)).rgb;
+    c += texture(_MainTex, v_UV + vec2(-o.x, o.y)).rgb + texture(_MainTex, v_UV + vec2(o.x, o.y)).rgb;
+    o_Color = vec4(c / 8.0, 1.0);
 }
 )";
 
+// The scene plus the glow, widened back to full size with a tent of nine reads.
 const char* BLOOM_COMPOSITE_FRAGMENT = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
+uniform vec4 _BloomTexel;
 uniform float _Intensity;
 out vec4 o_Color;
 void main() {
-    vec3 c = texture(_MainTex, v_UV).rgb + texture(_BloomTex, v_UV).rgb * _Intensity;
-    o_Color = vec4(c, 1.0);
+    vec2 o = _BloomTexel.xy;
+    vec3 b = texture(_BloomTex, v_UV).rgb * 4.0;
+    b += (texture(_BloomTex, v_UV + vec2(o.x, 0.0)).rgb + texture(_BloomTex, v_UV - vec2(o.x, 0.0)).rgb +
+          texture(_BloomTex, v_UV + vec2(0.0, o.y)).rgb + texture(_BloomTex, v_UV - vec2(0.0, o.y)).rgb) * 2.0;
+    b += texture(_BloomTex, v_UV + o).rgb + texture(_BloomTex, v_UV - o).rgb +
+         texture(_BloomTex, v_UV + vec2(o.x, -o.y)).rgb + texture(_BloomTex, v_UV + vec2(-o.x, o.y)).rgb;
+    o_Color = vec4(texture(_MainTex, v_UV).rgb + b / 16.0 * _Intensity, 1.0);
 }
 )";
 
@@ -518,8 +523,9 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     out.push_back(EffectShader("ImageEffect/LensRain", LENS_RAIN_FRAGMENT,
                                {{"_Strength", F(0)}, {"_Speed", F(1)}, {"_Distortion", F(1)}}));
     out.push_back(EffectShader("Hidden/BloomPrefilter", BLOOM_PREFILTER_FRAGMENT, {{"_Threshold", F(0.8f)}}));
-    out.push_back(EffectShader("Hidden/BloomBlur", BLOOM_BLUR_FRAGMENT, {{"_Direction", C(1, 0, 0, 0)}}));
-    ShaderDesc composite = EffectShader("Hidden/BloomComposite", BLOOM_COMPOSITE_FRAGMENT, {{"_Intensity", F(1)}});
+    out.push_back(EffectShader("Hidden/BloomDown", BLOOM_DOWN_FRAGMENT, {}));
+    ShaderDesc composite = EffectShader("Hidden/BloomComposite", BLOOM_COMPOSITE_FRAGMENT,
+                                        {{"_Intensity", F(1)}, {"_BloomTexel", C(0, 0, 0, 0)}});
     composite.textures.push_back("_BloomTex");
     out.push_back(composite);
     return out;

@@ -70,8 +70,8 @@ void Bloom::Start() {
     ImageEffectBase::Start();
     if (!IsEnabled()) return;
     Shader* pre = Shader::Find("Hidden/BloomPrefilter");
-    Shader* blur = Shader::Find("Hidden/BloomBlur");
-    if (!pre || !blur || !pre->IsSupported() || !blur->IsSupported()) {
+    Shader* down = Shader::Find("Hidden/BloomDown");
+    if (!pre || !down || !pre->IsSupported() || !down->IsSupported()) {
         Log::Info("ImageEffect", "bloom shaders are not usable; effect switched off");
         SetEnabled(false);
     }
@@ -80,33 +80,37 @@ void Bloom::Start() {
 void Bloom::OnDisable() {
     ImageEffectBase::OnDisable();
     prefilter_.reset();
-    blur_.reset();
+    down_.reset();
 }
 
 void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
     Material* composite = GetMaterial();
     if (!composite || !_source) return;
     if (!prefilter_) prefilter_ = std::make_unique<Material>("Hidden/BloomPrefilter");
-    if (!blur_) blur_ = std::make_unique<Material>("Hidden/BloomBlur");
+    if (!down_) down_ = std::make_unique<Material>("Hidden/BloomDown");
+    constexpr int MAX_LEVELS = 6;
+    RenderTexture* levels[MAX_LEVELS + 1] = {};
     const int shift = Mathf::Clamp(downsample, 0, 4);
-    const int w = std::max(1, _source->GetWidth() >> shift);
-    const int h = std::max(1, _source->GetHeight() >> shift);
-    RenderTexture* a = RenderTexture::GetTemporary(w, h);
-    RenderTexture* b = RenderTexture::GetTemporary(w, h);
+    const int steps = Mathf::Clamp(iterations, 0, MAX_LEVELS);
+    int w = std::max(1, _source->GetWidth() >> shift), h = std::max(1, _source->GetHeight() >> shift);
+    levels[0] = RenderTexture::GetTemporary(w, h);
     prefilter_->SetFloat("_Threshold", threshold);
-    Graphics::Blit(_source, a, prefilter_.get());
-    for (int i = 0; i < std::max(1, iterations); ++i) {
-        blur_->SetVector("_Direction", {1.0f + static_cast<float>(i), 0, 0, 0});
-        Graphics::Blit(a, b, blur_.get());
-        blur_->SetVector("_Direction", {0, 1.0f + static_cast<float>(i), 0, 0});
-        Graphics::Blit(b, a, blur_.get());
+    Graphics::Blit(_source, levels[0], prefilter_.get());
+    for (int i = 1; i <= steps; ++i) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        levels[i] = RenderTexture::GetTemporary(w, h);
+        Graphics::Blit(levels[i - 1], levels[i], down_.get());
     }
+    RenderTexture* glow = levels[steps];
     composite->SetFloat("_Intensity", intensity);
-    composite->SetTexture("_BloomTex", &a->GetColorTexture());
+    composite->SetVector("_BloomTexel", {1.0f / static_cast<float>(glow->GetWidth()),
+                                         1.0f / static_cast<float>(glow->GetHeight()), 0, 0});
+    composite->SetTexture("_BloomTex", &glow->GetColorTexture());
     Graphics::Blit(_source, _destination, composite);
     composite->SetTexture("_BloomTex", nullptr);
-    RenderTexture::ReleaseTemporary(a);
-    RenderTexture::ReleaseTemporary(b);
+    for (RenderTexture* level : levels)
+        if (level) RenderTexture::ReleaseTemporary(level);
 }
 
 }  // namespace engine

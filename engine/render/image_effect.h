@@ -8,8 +8,10 @@
 // ImageEffectBase builds its material from a shader name on first need, turns
 // itself off before its first frame (one log line) when the shader is missing
 // or does not compile, and destroys its material when disabled. Bloom is one
-// such effect: bright parts are extracted, blurred at a lower resolution and
-// added back.
+// such effect: bright parts are extracted at a quarter of the size, blurred
+// while halving it `iterations` times, and added back through a tent filter:
+// 2 + iterations passes, few because every pass is a full stop for a software
+// rasteriser.
 #pragma once
 
 #include <memory>
@@ -69,15 +71,15 @@ public:
 
     float threshold = 0.8f;
     float intensity = 0.8f;
-    int downsample = 2;     // the first blur level is 1/2^downsample of the screen
-    int iterations = 2;     // blur passes, each horizontal then vertical
+    int downsample = 2;  // the bright parts are taken at 1/2^downsample of the screen
+    int iterations = 1;  // halving blur passes after that
 
     void Start() override;
     void OnDisable() override;
     void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override;
 
 private:
-    std::unique_ptr<Material> prefilter_, blur_;
+    std::unique_ptr<Material> prefilter_, down_;
 };
 
 }  // namespace engine
