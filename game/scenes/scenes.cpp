@@ -23,6 +23,37 @@ RunFlags& Flags() {
     return flags;
 }
 
+// Kills and score of the matches of this run that have already ended.
+struct RunTotals {
+    int kills = 0;
+    int score = 0;
+};
+
+RunTotals& Totals() {
+    static RunTotals totals;
+    return totals;
+}
+
+// Adds the match's kills and score to the run's totals when the battle scene
+// goes, so a long run that plays several matches reports all of them.
+class MatchTally : public engine::Component {
+public:
+    void Start() override { match = GameManager::Instance; }
+    void OnDestroy() override {
+        if (!match) return;
+        Totals().kills += match->GetKillCount();
+        Totals().score += match->GetMatchScore();
+    }
+
+private:
+    const GameManager* match = nullptr;
+};
+
+void BuildBattleSceneWithTally(engine::Scene& _scene) {
+    BuildBattleScene(_scene);
+    _scene.CreateObject("MatchTally")->AddComponent<MatchTally>();
+}
+
 // Loads a scene after a tap or once its time is up (at once with a wait of 0).
 class SceneAdvance : public engine::Component {
 public:
@@ -76,14 +107,16 @@ const RunFlags& GetRunFlags() { return Flags(); }
 void RegisterGameScenes(engine::Engine& _engine) {
     _engine.RegisterScene(0, BuildStartScreen);
     _engine.RegisterScene(1, BuildMainMenu);
-    _engine.RegisterScene(2, BuildBattleScene);
+    _engine.RegisterScene(2, BuildBattleSceneWithTally);
 }
 
 RunSummary GetRunSummary() {
     RunSummary summary;
+    summary.kills = Totals().kills;
+    summary.score = Totals().score;
     if (const GameManager* gm = GameManager::Instance) {
-        summary.kills = gm->GetKillCount();
-        summary.score = gm->GetMatchScore();
+        summary.kills += gm->GetKillCount();
+        summary.score += gm->GetMatchScore();
     }
     const Airplane* plane = Player::Instance ? Player::Instance->GetMyPlane() : nullptr;
     if (plane) summary.health = static_cast<int>(plane->Health());

@@ -11,6 +11,7 @@ class Engine;
 class Scene;
 }  // namespace engine
 
+// Kills and score add up every match played since launch.
 struct RunSummary {
     int kills = 0;
     int score = 0;
