@@ -408,8 +408,8 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     bloom->SetEnabled(true);
     h.Frame();
     h.Frame();
-    // Prefilter, one halving blur, composite.
-    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 3);
+    // Bright pass, one blur down, one back up, composite.
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 4);
     EXPECT_TRUE(bloom->IsEnabled());
 }
 

@@ -401,22 +401,32 @@ void main() {
 }
 )";
 
-// The scene plus the glow, widened back to full size with a tent of nine reads.
+// Doubles the size back with a tent of nine reads, so the glow has no blocks.
+const char* BLOOM_UP_FRAGMENT = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform vec4 u_MainTexelSize;
+out vec4 o_Color;
+void main() {
+    vec2 o = u_MainTexelSize.xy;
+    vec3 b = texture(_MainTex, v_UV).rgb * 4.0;
+    b += (texture(_MainTex, v_UV + vec2(o.x, 0.0)).rgb + texture(_MainTex, v_UV - vec2(o.x, 0.0)).rgb +
+          texture(_MainTex, v_UV + vec2(0.0, o.y)).rgb + texture(_MainTex, v_UV - vec2(0.0, o.y)).rgb) * 2.0;
+    b += texture(_MainTex, v_UV + o).rgb + texture(_MainTex, v_UV - o).rgb +
+         texture(_MainTex, v_UV + vec2(o.x, -o.y)).rgb + texture(_MainTex, v_UV + vec2(-o.x, o.y)).rgb;
+    o_Color = vec4(b / 16.0, 1.0);
+}
+)";
+
+// The scene plus the glow: two reads a pixel at full size, the blur done small.
 const char* BLOOM_COMPOSITE_FRAGMENT = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
-uniform vec4 _BloomTexel;
 uniform float _Intensity;
 out vec4 o_Color;
 void main() {
-    vec2 o = _BloomTexel.xy;
-    vec3 b = texture(_BloomTex, v_UV).rgb * 4.0;
-    b += (texture(_BloomTex, v_UV + vec2(o.x, 0.0)).rgb + texture(_BloomTex, v_UV - vec2(o.x, 0.0)).rgb +
-          texture(_BloomTex, v_UV + vec2(0.0, o.y)).rgb + texture(_BloomTex, v_UV - vec2(0.0, o.y)).rgb) * 2.0;
-    b += texture(_BloomTex, v_UV + o).rgb + texture(_BloomTex, v_UV - o).rgb +
-         texture(_BloomTex, v_UV + vec2(o.x, -o.y)).rgb + texture(_BloomTex, v_UV + vec2(-o.x, o.y)).rgb;
-    o_Color = vec4(texture(_MainTex, v_UV).rgb + b / 16.0 * _Intensity, 1.0);
+    o_Color = vec4(texture(_MainTex, v_UV).rgb + texture(_BloomTex, v_UV).rgb * _Intensity, 1.0);
 }
 )";
 
@@ -524,8 +534,8 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
                                {{"_Strength", F(0)}, {"_Speed", F(1)}, {"_Distortion", F(1)}}));
     out.push_back(EffectShader("Hidden/BloomPrefilter", BLOOM_PREFILTER_FRAGMENT, {{"_Threshold", F(0.8f)}}));
     out.push_back(EffectShader("Hidden/BloomDown", BLOOM_DOWN_FRAGMENT, {}));
-    ShaderDesc composite = EffectShader("Hidden/BloomComposite", BLOOM_COMPOSITE_FRAGMENT,
-                                        {{"_Intensity", F(1)}, {"_BloomTexel", C(0, 0, 0, 0)}});
+    out.push_back(EffectShader("Hidden/BloomUp", BLOOM_UP_FRAGMENT, {}));
+    ShaderDesc composite = EffectShader("Hidden/BloomComposite", BLOOM_COMPOSITE_FRAGMENT, {{"_Intensity", F(1)}});
     composite.textures.push_back("_BloomTex");
     out.push_back(composite);
     return out;

@@ -71,7 +71,8 @@ void Bloom::Start() {
     if (!IsEnabled()) return;
     Shader* pre = Shader::Find("Hidden/BloomPrefilter");
     Shader* down = Shader::Find("Hidden/BloomDown");
-    if (!pre || !down || !pre->IsSupported() || !down->IsSupported()) {
+    Shader* up = Shader::Find("Hidden/BloomUp");
+    if (!pre || !down || !up || !pre->IsSupported() || !down->IsSupported() || !up->IsSupported()) {
         Log::Info("ImageEffect", "bloom shaders are not usable; effect switched off");
         SetEnabled(false);
     }
@@ -81,6 +82,7 @@ void Bloom::OnDisable() {
     ImageEffectBase::OnDisable();
     prefilter_.reset();
     down_.reset();
+    up_.reset();
 }
 
 void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
@@ -88,6 +90,7 @@ void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
     if (!composite || !_source) return;
     if (!prefilter_) prefilter_ = std::make_unique<Material>("Hidden/BloomPrefilter");
     if (!down_) down_ = std::make_unique<Material>("Hidden/BloomDown");
+    if (!up_) up_ = std::make_unique<Material>("Hidden/BloomUp");
     constexpr int MAX_LEVELS = 6;
     RenderTexture* levels[MAX_LEVELS + 1] = {};
     const int shift = Mathf::Clamp(downsample, 0, 4);
@@ -102,11 +105,10 @@ void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
         levels[i] = RenderTexture::GetTemporary(w, h);
         Graphics::Blit(levels[i - 1], levels[i], down_.get());
     }
-    RenderTexture* glow = levels[steps];
+    // Back up the chain, each level overwritten by the blurred one below it.
+    for (int i = steps; i > 0; --i) Graphics::Blit(levels[i], levels[i - 1], up_.get());
     composite->SetFloat("_Intensity", intensity);
-    composite->SetVector("_BloomTexel", {1.0f / static_cast<float>(glow->GetWidth()),
-                                         1.0f / static_cast<float>(glow->GetHeight()), 0, 0});
-    composite->SetTexture("_BloomTex", &glow->GetColorTexture());
+    composite->SetTexture("_BloomTex", &levels[0]->GetColorTexture());
     Graphics::Blit(_source, _destination, composite);
     composite->SetTexture("_BloomTex", nullptr);
     for (RenderTexture* level : levels)

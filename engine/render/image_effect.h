@@ -9,9 +9,10 @@
 // itself off before its first frame (one log line) when the shader is missing
 // or does not compile, and destroys its material when disabled. Bloom is one
 // such effect: bright parts are extracted at a quarter of the size, blurred
-// while halving it `iterations` times, and added back through a tent filter:
-// 2 + iterations passes, few because every pass is a full stop for a software
-// rasteriser.
+// while halving it `iterations` times and while doubling it back, and added to
+// the image: 2 + 2 x iterations passes, with only the last one at full size
+// (and that one two reads a pixel), since fill rate is what a software
+// rasteriser runs short of.
 #pragma once
 
 #include <memory>
@@ -79,7 +80,7 @@ public:
     void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override;
 
 private:
-    std::unique_ptr<Material> prefilter_, down_;
+    std::unique_ptr<Material> prefilter_, down_, up_;
 };
 
 }  // namespace engine
