@@ -2,6 +2,7 @@
 //
 //   velmora_gallery [--seconds S] [--screenshot FILE] [--bench S] [--size WxH]
 //   velmora_gallery [--percent P] ...     renders at P % of the window, scaled up
+//   velmora_gallery --scene N ...          one of the game's scenes instead
 //   velmora_gallery --check-shaders
 //
 // --screenshot steps fixed 1/60 s frames and writes the frame S seconds in;
@@ -18,6 +19,10 @@
 #include <string>
 
 #include "app/gallery/gallery.h"
+#include "engine/audio/audio_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/storage/player_prefs.h"
+#include "game/scenes/scenes.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_platform.h"
 #include "engine/render/renderer.h"
@@ -36,6 +41,7 @@ struct GalleryOptions {
     int width = 1280, height = 720;
     bool checkShaders = false;
     int percent = 100;
+    int scene = -1;
 };
 
 bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
@@ -47,6 +53,7 @@ bool Parse(int _argc, char** _argv, GalleryOptions& _o) {
         else if (a == "--screenshot" && hasValue) _o.screenshot = _argv[++i];
         else if (a == "--check-shaders") _o.checkShaders = true;
         else if (a == "--percent" && hasValue) _o.percent = std::atoi(_argv[++i]);
+        else if (a == "--scene" && hasValue) _o.scene = std::atoi(_argv[++i]);
         else if (a == "--size" && hasValue) {
             if (std::sscanf(_argv[++i], "%dx%d", &_o.width, &_o.height) != 2) return false;
         } else return false;
@@ -130,18 +137,26 @@ int main(int _argc, char** _argv) {
     int exitCode = 0;
     {
         Engine engine;
+        PhysicsWorld physics;
+        AudioSystem audio;
+        PrefsSystem prefs;
+        PlayerPrefs::UseMemory();
+        engine.AddSystem(&physics);
+        engine.AddSystem(&audio);
         Renderer renderer(true);
         UiSystem ui;
         OverlaySystem overlay;
         engine.AddSystem(&renderer);
         engine.AddSystem(&ui);
         engine.AddSystem(&overlay);
+        engine.AddSystem(&prefs);
         // The UI draws at the window's size so that text stays sharp.
         auto submit = [&renderer](const UiDrawList& _list) { renderer.SubmitUi(_list); };
         ui.SetDrawCallback(submit);
         overlay.SetDrawCallback(submit);
         engine.RegisterScene(0, velmora::BuildGalleryScene);
-        engine.LoadScene(0);
+        if (options.scene >= 0) RegisterGameScenes(engine);
+        engine.LoadScene(options.scene >= 0 ? options.scene : 0);
         if (options.percent != 100)
             Screen::SetResolution(platform.GetWindowWidth() * options.percent / 100,
                                   platform.GetWindowHeight() * options.percent / 100, false);
