@@ -413,6 +413,62 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     EXPECT_TRUE(bloom->IsEnabled());
 }
 
+namespace {
+
+// Blits to "the screen" by passing no destination.
+class ScreenWriter : public Component {
+public:
+    void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override {
+        destination = _destination;
+        Graphics::Blit(_source, nullptr);
+    }
+    RenderTexture* destination = nullptr;
+};
+
+// Records the source it is handed.
+class SourceNote : public Component {
+public:
+    void OnRenderImage(RenderTexture* _source, RenderTexture*) override { source = _source; }
+    RenderTexture* source = nullptr;
+};
+
+}  // namespace
+
+TEST(ImageEffects, ANullDestinationIsTheScreenAndSilentComponentsAreSkipped) {
+    RenderHarness h;
+    ScreenWriter* writer = nullptr;
+    SourceNote* silent = nullptr;
+    SourceNote* last = nullptr;
+    h.build = [&](Scene& _s) {
+        GameObject& cam = AddCamera(_s, Vector3::zero())->GetGameObject();
+        writer = cam.AddComponent<ScreenWriter>();
+        silent = cam.AddComponent<SourceNote>();
+        last = cam.AddComponent<SourceNote>();
+    };
+    h.Load();
+    h.Frame();
+    ASSERT_NE(writer->destination, nullptr);
+    EXPECT_EQ(silent->source, writer->destination) << "what was blitted to the screen is the next effect's source";
+    EXPECT_EQ(last->source, writer->destination) << "a component that writes nothing passes its source on";
+}
+
+TEST(DrawOrder, CullingMaskAndLayers) {
+    RenderHarness h;
+    auto quad = Primitives::Box();
+    auto hud = Material::Create("Unlit", "OnLayer5");
+    Camera* cam = nullptr;
+    h.build = [&](Scene& _s) {
+        cam = AddCamera(_s, Vector3::zero());
+        AddRenderer(_s, "World", quad, Material::Create("Lit"), {0, 0, 10});
+        AddRenderer(_s, "Layer 5", quad, hud, {0, 0, 12})->GetGameObject().SetLayer(5);
+    };
+    h.Load();
+    cam->SetCullingMask(1u << 5);
+    h.Frame();
+    ASSERT_EQ(h.renderer.GetLastCommands().size(), 1u);
+    EXPECT_EQ(h.renderer.GetLastCommands()[0].material, hud.get());
+}
+
 // ---- particles and trails -------------------------------------------------------
 
 TEST(Particles, PlayEmitStopLifeCycle) {
@@ -445,6 +501,10 @@ TEST(Particles, PlayEmitStopLifeCycle) {
     for (int i = 0; i < 30; ++i) h.Frame();
     EXPECT_FALSE(ps->IsPlaying()) << "a non-looping system stops after its duration";
     EXPECT_TRUE(ps->IsAlive());
+    const int alive = ps->GetParticleCount();
+    ASSERT_GT(alive, 0);
+    EXPECT_EQ(ps->BuildMesh()->GetVertexCount(), alive * 4) << "one camera-facing quad per living particle";
+    EXPECT_EQ(ps->BuildMesh()->GetTriangleCount(), alive * 2);
     ps->Play();
     ps->Stop(true);
     EXPECT_FALSE(ps->IsPlaying());
