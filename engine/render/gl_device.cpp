@@ -395,7 +395,10 @@ bool CompileShader(Shader& _s) {
 }
 
 void BindTarget(RenderTexture* _target, int _width, int _height) {
-    if (_target) {
+    if (_target && _target->window) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, std::max(1, _target->GetWidth()), std::max(1, _target->GetHeight()));
+    } else if (_target) {
         EnsureTarget(*_target);
         glBindFramebuffer(GL_FRAMEBUFFER, _target->gpuFbo);
         glViewport(0, 0, std::max(1, _target->GetWidth()), std::max(1, _target->GetHeight()));

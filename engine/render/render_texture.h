@@ -33,6 +33,9 @@ public:
 
     // Renderer side: whether a pass wrote it since the renderer last cleared the flag.
     bool written = false;
+    // Stands for the window itself: written to, never read (the last image effect
+    // of the frame draws straight onto the window when the sizes match).
+    bool window = false;
     uint32_t gpuFbo = 0, gpuDepth = 0;
     int gpuWidth = 0, gpuHeight = 0;
 

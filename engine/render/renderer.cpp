@@ -127,10 +127,13 @@ void Renderer::Render() {
         gpu::BindTarget(screen_, w, h);
         gpu::Clear(true, Color::black(), true);
     }
+    presented_ = false;
     for (Camera* c : cameras_) RenderCamera(*c);
     Graphics::SetScreenTarget(screen_);
-    if (gpu_) gpu::PresentScreen(*screen_, g_windowWidth, g_windowHeight);
-    CountDraw(1);
+    if (!presented_) {
+        if (gpu_) gpu::PresentScreen(*screen_, g_windowWidth, g_windowHeight);
+        CountDraw(1);
+    }
     drewFrame_ = true;
 }
 
@@ -169,7 +172,7 @@ void Renderer::RenderCamera(Camera& _camera) {
         gpu::DrawCommands(commands_.data() + opaque, commands_.size() - opaque, instances_.data(), instances_.size(), view);
     }
     if (drawSky) CountDraw(1);
-    RunImageEffects(_camera);
+    RunImageEffects(_camera, &_camera == cameras_.back());
 }
 
 void Renderer::CollectItems(const Camera& _camera, const CameraView& _view) {
@@ -223,19 +226,32 @@ void Renderer::SortAndBatch() {
         CountDraw(c.mesh->GetTriangleCount() * static_cast<int>(c.instanceCount));
 }
 
-void Renderer::RunImageEffects(Camera& _camera) {
+void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
     const auto& components = _camera.GetGameObject().GetComponents();
     RenderTexture* source = screen_;
     // Taken first: an effect that adds a component must not move the list under us.
     const size_t count = components.size();
+    size_t lastIndex = count;
+    for (size_t i = 0; i < count; ++i) {
+        const Component* c = components[i].get();
+        if (c != &_camera && !c->IsDestroyed() && c->IsActiveAndEnabled()) lastIndex = i;
+    }
+    const bool direct = gpu_ && _lastCamera && g_windowWidth == screen_->GetWidth() && g_windowHeight == screen_->GetHeight();
+    if (direct) {
+        if (!window_) window_ = std::make_unique<RenderTexture>(g_windowWidth, g_windowHeight, false);
+        window_->window = true;
+        window_->Resize(g_windowWidth, g_windowHeight);
+    }
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
         if (c == &_camera || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-        RenderTexture* destination = OtherScreen(source);
+        RenderTexture* destination = direct && i == lastIndex ? window_.get() : OtherScreen(source);
         destination->written = false;
         Graphics::SetScreenTarget(destination);
         c->OnRenderImage(source, destination);
-        if (destination->written) source = destination;
+        if (!destination->written) continue;
+        if (destination == window_.get()) presented_ = true;
+        else source = destination;
     }
     screen_ = source;
     Graphics::SetScreenTarget(screen_);

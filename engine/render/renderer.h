@@ -4,7 +4,9 @@
 // batched by material and mesh, front to back within a batch; transparent,
 // from 3000 up, back to front) and draws them into the rendering-resolution
 // "screen" target, runs the camera's image effects, and finally scales the
-// screen onto the window. UI draw lists handed to SubmitUi are drawn after that
+// screen onto the window. When the rendering resolution is the window's, the
+// last component on the last camera gets the window itself as its destination,
+// which saves that copy (an effect must only write its destination, as they do). UI draw lists handed to SubmitUi are drawn after that
 // at the window's own size. Without a GL context (headless) the same culling,
 // sorting, batching, effect calls and statistics run; nothing is drawn.
 //
@@ -104,7 +106,7 @@ private:
     void RenderCamera(Camera& _camera);
     void CollectItems(const Camera& _camera, const CameraView& _view);
     void SortAndBatch();
-    void RunImageEffects(Camera& _camera);
+    void RunImageEffects(Camera& _camera, bool _lastCamera);
     RenderTexture* OtherScreen(RenderTexture* _current);
 
     bool gpu_;
@@ -114,6 +116,8 @@ private:
     std::vector<Matrix4x4> instances_;
     std::vector<Camera*> cameras_;
     std::unique_ptr<RenderTexture> screens_[2];
+    std::unique_ptr<RenderTexture> window_;
+    bool presented_ = false;
     RenderTexture* screen_ = nullptr;
     bool drewFrame_ = false;
 };
