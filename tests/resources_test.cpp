@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;  // 1 PCM, 3 float, 0xFFFE extensible
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -49,7 +49,7 @@ void PutTag(std::vector<uint8_t>& _out, const char* _tag) {
 }
 
 // Every sample of the data is the same byte pattern `_sample` (one sample's bytes).
-std::vector<uint8_t> MakeWav(const WavSpec& _spec, const std::vector<uint8_t>& _sample) {
+std::vector<uint8_t> MakeWav(const WavFormat& _spec, const std::vector<uint8_t>& _sample) {
     std::vector<uint8_t> out;
     PutTag(out, "RIFF");
     PutU32(out, 0);
@@ -120,7 +120,7 @@ protected:
 TEST_F(ResourcesTest, LoadsWavFormats) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavFormat format;
         std::vector<uint8_t> sample;
         int16_t expected;
         double length;
@@ -137,13 +137,13 @@ TEST_F(ResourcesTest, LoadsWavFormats) {
         {"mono32", {.rate = 16000, .bits = 32, .frames = 64000}, {0, 0, 0x00, 0x80}, -32768, 4.0},
     };
     for (const Case& c : cases) {
-        Write(std::string("sfx/") + c.name + ".wav", MakeWav(c.spec, c.sample));
+        Write(std::string("sfx/") + c.name + ".wav", MakeWav(c.format, c.sample));
         const AudioClipPtr clip = Resources::LoadAudioClip(std::string("sfx/") + c.name);
         ASSERT_TRUE(clip);
         ASSERT_FALSE(clip->IsEmpty()) << c.name;
         EXPECT_EQ(clip->GetName(), c.name);
-        EXPECT_EQ(clip->GetChannels(), c.spec.channels) << c.name;
-        EXPECT_EQ(clip->GetFrequency(), static_cast<int>(c.spec.rate)) << c.name;
+        EXPECT_EQ(clip->GetChannels(), c.format.channels) << c.name;
+        EXPECT_EQ(clip->GetFrequency(), static_cast<int>(c.format.rate)) << c.name;
         EXPECT_DOUBLE_EQ(clip->GetLengthPrecise(), c.length) << c.name;
         EXPECT_EQ(clip->GetData().front(), c.expected) << c.name;
         EXPECT_EQ(clip->GetData().back(), c.expected) << c.name;
@@ -154,8 +154,8 @@ TEST_F(ResourcesTest, LoadsWavFormats) {
 TEST_F(ResourcesTest, LoadsOggVorbisMadeByOggenc) {
     if (std::system("command -v oggenc > /dev/null 2>&1") != 0) GTEST_SKIP() << "oggenc is not installed";
     std::vector<uint8_t> tone;
-    WavSpec spec{.rate = 22050, .frames = 0};
-    std::vector<uint8_t> wav = MakeWav(spec, {});
+    WavFormat format{.rate = 22050, .frames = 0};
+    std::vector<uint8_t> wav = MakeWav(format, {});
     for (int i = 0; i < 22050; ++i) {
         const auto s = static_cast<int16_t>(10000.0 * std::sin(i * 0.1));
         wav.push_back(static_cast<uint8_t>(s));

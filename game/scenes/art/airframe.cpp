@@ -1,5 +1,7 @@
 #include "game/scenes/art/airframe.h"
 
+#include "game/scenes/art/livery.h"
+
 #include <algorithm>
 
 namespace art {
@@ -112,6 +114,26 @@ std::shared_ptr<Mesh> PropellerDisc(float _radius) {
 Matrix4x4 AlongZ(Vector3 _from, float _length, float _radius) {
     return Matrix4x4::TRS(_from + Vector3(0, 0, _length * 0.5f), Quaternion::Euler(90, 0, 0),
                           {_radius * 2.0f, _length, _radius * 2.0f});
+}
+
+void AddWingsWithAilerons(AircraftDesign& _design, Sculpt& _body, const std::vector<WingSection>& _wing,
+                          const AileronSpan& _aileron, const AtlasLayout& _layout, const std::string& _name) {
+    const Color white = {1.0f, 1.0f, 1.0f, 1.0f};
+    const SplitWing wing = SplitForAileron(_wing, _aileron);
+    for (const auto& panel : wing.panels) _body.AddMirrored(*panel, Matrix4x4::identity(), white, WingMap(_layout));
+
+    // The aileron is modelled at its hinge; its texture lookup goes back to where it sits on the wing.
+    Sculpt aileron;
+    aileron.Add(*wing.aileron, Matrix4x4::identity(), white, [&wing, &_layout](Vector3 _p, Vector3 _n) {
+        return WingUv(_layout, wing.right.position + wing.right.rotation * _p, _n.y >= 0.0f);
+    });
+    _design.aileron = aileron.Build(_name + "_aileron");
+    _design.hinges[0] = wing.left;
+    _design.hinges[1] = wing.right;
+
+    const WingSection tip = _wing.back();
+    _design.wingTips[0] = {-tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
+    _design.wingTips[1] = {tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
 }
 
 }  // namespace art

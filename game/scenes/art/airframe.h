@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -30,6 +31,12 @@ struct AileronSpan {
 // The section at span `_x`, blended between its neighbours.
 WingSection SectionAt(const std::vector<WingSection>& _sections, float _x);
 SplitWing SplitForAileron(const std::vector<WingSection>& _sections, const AileronSpan& _span);
+
+struct AtlasLayout;
+// Adds both wings, ailerons cut out, to `_body` in the livery's wing map, and
+// gives the design its shared aileron mesh, both hinges and the wing tips.
+void AddWingsWithAilerons(AircraftDesign& _design, Sculpt& _body, const std::vector<WingSection>& _wing,
+                          const AileronSpan& _aileron, const AtlasLayout& _layout, const std::string& _name);
 
 // A rotation whose x axis runs along `_axis` and whose y axis leans up.
 engine::Quaternion FrameAlong(engine::Vector3 _axis);

@@ -150,25 +150,13 @@ AircraftDesign DesignHellcat() {
     AddTail(body);
     for (const Vector3& m : d.muzzles)
         body.Add(*Primitives::Cylinder(), AlongZ(m - Vector3(0, 0, 0.6f), 0.6f, 0.035f), GUN, WhiteMap());
-    const SplitWing wing = SplitForAileron(WING, AILERON);
-    for (const auto& panel : wing.panels) body.AddMirrored(*panel, Matrix4x4::identity(), WHITE, WingMap(LAYOUT));
+    AddWingsWithAilerons(d, body, WING, AILERON, LAYOUT, "Hellcat");
     d.body = body.Build("Hellcat_body");
-
-    Sculpt aileron;
-    aileron.Add(*wing.aileron, Matrix4x4::identity(), WHITE, [&wing](Vector3 _p, Vector3 _n) {
-        return WingUv(LAYOUT, wing.right.position + wing.right.rotation * _p, _n.y >= 0.0f);
-    });
-    d.aileron = aileron.Build("Hellcat_aileron");
-    d.hinges[0] = wing.left;
-    d.hinges[1] = wing.right;
 
     d.hub = Spinner(0.3f, 0.42f, SPINNER);
     d.blades = Propeller(3, PROPELLER_RADIUS, 0.26f, BLADE, BLADE_TIP);
     d.blur = PropellerDisc(PROPELLER_RADIUS);
     d.propellers = {PROPELLER_HUB};
-    const WingSection tip = WING.back();
-    d.wingTips[0] = {-tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
-    d.wingTips[1] = {tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
     d.shellEject = {0.0f, -0.8f, 1.0f};
     d.engineSmoke = {0.0f, -0.4f, 2.7f};
     d.colliderSize = {13.2f, 3.4f, 10.4f};

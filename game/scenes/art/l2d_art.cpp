@@ -141,25 +141,13 @@ AircraftDesign DesignL2D() {
     body.Add(*Loft(FUSELAGE, 12), Matrix4x4::identity(), WHITE, SideMap(LAYOUT));
     AddNacelles(body);
     AddTail(body);
-    const SplitWing wing = SplitForAileron(WING, AILERON);
-    for (const auto& panel : wing.panels) body.AddMirrored(*panel, Matrix4x4::identity(), WHITE, WingMap(LAYOUT));
+    AddWingsWithAilerons(d, body, WING, AILERON, LAYOUT, "L2D");
     d.body = body.Build("L2D_body");
-
-    Sculpt aileron;
-    aileron.Add(*wing.aileron, Matrix4x4::identity(), WHITE, [&wing](Vector3 _p, Vector3 _n) {
-        return WingUv(LAYOUT, wing.right.position + wing.right.rotation * _p, _n.y >= 0.0f);
-    });
-    d.aileron = aileron.Build("L2D_aileron");
-    d.hinges[0] = wing.left;
-    d.hinges[1] = wing.right;
 
     d.hub = Spinner(0.28f, 0.5f, SPINNER);
     d.blades = Propeller(3, PROPELLER_RADIUS, 0.24f, BLADE, BLADE_TIP);
     d.blur = PropellerDisc(PROPELLER_RADIUS);
     d.propellers = {{-PROPELLER_HUB.x, PROPELLER_HUB.y, PROPELLER_HUB.z}, PROPELLER_HUB};
-    const WingSection tip = WING.back();
-    d.wingTips[0] = {-tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
-    d.wingTips[1] = {tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
     d.shellEject = Vector3::zero();
     d.engineSmoke = {NACELLE_X, -0.5f, 3.5f};
     d.colliderSize = {29.2f, 5.6f, 20.0f};

@@ -212,25 +212,13 @@ AircraftDesign DesignZero() {
     AddFuselage(body);
     AddGuns(body);
     AddTail(body);
-    const SplitWing wing = SplitForAileron(WING, AILERON);
-    for (const auto& panel : wing.panels) body.AddMirrored(*panel, Matrix4x4::identity(), WHITE, WingMap(LAYOUT));
+    AddWingsWithAilerons(d, body, WING, AILERON, LAYOUT, "Zero");
     d.body = body.Build("Zero_body");
-
-    Sculpt aileron;
-    aileron.Add(*wing.aileron, Matrix4x4::identity(), WHITE, [&wing](Vector3 _p, Vector3 _n) {
-        return WingUv(LAYOUT, wing.right.position + wing.right.rotation * _p, _n.y >= 0.0f);
-    });
-    d.aileron = aileron.Build("Zero_aileron");
-    d.hinges[0] = wing.left;
-    d.hinges[1] = wing.right;
 
     d.hub = Spinner(0.24f, 0.55f, METAL);
     d.blades = Propeller(3, PROPELLER_RADIUS, 0.2f, BLADE, BLADE_TIP);
     d.blur = PropellerDisc(PROPELLER_RADIUS);
     d.propellers = {PROPELLER_HUB};
-    const WingSection tip = WING.back();
-    d.wingTips[0] = {-tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
-    d.wingTips[1] = {tip.x, tip.y, tip.leadingEdgeZ - tip.chord};
     d.muzzles = MUZZLES;
     d.shellEject = {0.0f, -0.55f, 1.2f};
     d.engineSmoke = {0.0f, -0.3f, 2.6f};
