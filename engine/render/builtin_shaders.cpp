@@ -70,6 +70,11 @@ void main() {
 
 // Fog towards the horizon: linear from start to end distance, in the sky's horizon colour.
 const char* FOG = R"(
+uniform sampler2D _MainTex;
+uniform int u_HasMainTex;
+in vec2 v_UV;
+// Most models are vertex-coloured with no texture: they skip the texture read.
+vec4 MainTexel() { return u_HasMainTex == 1 ? texture(_MainTex, v_UV) : vec4(1.0); }
 uniform vec4 _FogColor;
 uniform vec4 _FogParams;
 vec3 ApplyFog(vec3 _c, float _distance) {
@@ -82,9 +87,7 @@ vec3 ApplyFog(vec3 _c, float _distance) {
 const char* LIT_FRAGMENT = R"(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
-in vec2 v_UV;
 in vec4 v_Color;
-uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform float _Smooth;
@@ -96,7 +99,7 @@ uniform vec4 _SunColor;
 uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
-    vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 albedo = MainTexel() * _Color * v_Color;
     vec3 toCamera = u_CameraPos - v_WorldPos;
     vec3 n;
     if (_Smooth > 0.5) {
@@ -118,15 +121,13 @@ void main() {
 
 const char* UNLIT_FRAGMENT = R"(
 in vec3 v_WorldPos;
-in vec2 v_UV;
 in vec4 v_Color;
-uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _Fog;
 uniform vec3 u_CameraPos;
 out vec4 o_Color;
 void main() {
-    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 c = MainTexel() * _Color * v_Color;
     if (_Fog > 0.5) c.rgb = ApplyFog(c.rgb, length(u_CameraPos - v_WorldPos));
     o_Color = c;
 }
@@ -136,14 +137,12 @@ void main() {
 // so the radial falloff gives the shape.
 const char* ADDITIVE_FRAGMENT = R"(
 in vec3 v_WorldPos;
-in vec2 v_UV;
 in vec4 v_Color;
-uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _SoftDisc;
 out vec4 o_Color;
 void main() {
-    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 c = MainTexel() * _Color * v_Color;
     if (_SoftDisc > 0.5) {
         float r = length(v_UV * 2.0 - 1.0);
         c.a *= clamp(1.0 - r, 0.0, 1.0);
@@ -154,16 +153,14 @@ void main() {
 
 const char* TRANSPARENT_FRAGMENT = R"(
 in vec3 v_WorldPos;
-in vec2 v_UV;
 in vec4 v_Color;
-uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _SoftDisc;
 uniform float _Fog;
 uniform vec3 u_CameraPos;
 out vec4 o_Color;
 void main() {
-    vec4 c = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 c = MainTexel() * _Color * v_Color;
     if (_SoftDisc > 0.5) {
         float r = length(v_UV * 2.0 - 1.0);
         c.a *= clamp(1.0 - r * r, 0.0, 1.0);

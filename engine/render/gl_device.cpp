@@ -21,9 +21,9 @@ namespace engine::gpu {
 namespace {
 
 enum EngineUniform { U_VIEW_PROJ, U_CAMERA_POS, U_CAMERA_RIGHT, U_CAMERA_UP, U_BILLBOARD, U_INV_VIEW_PROJ,
-                     U_ALPHA_MASK, U_MAIN_TEXEL_SIZE, U_COUNT };
+                     U_ALPHA_MASK, U_MAIN_TEXEL_SIZE, U_HAS_MAIN_TEX, U_COUNT };
 const char* const ENGINE_UNIFORM_NAMES[U_COUNT] = {"u_ViewProj", "u_CameraPos", "u_CameraRight", "u_CameraUp", "u_Billboard", "u_InvViewProj",
-                                                   "u_AlphaMask", "u_MainTexelSize"};
+                                                   "u_AlphaMask", "u_MainTexelSize", "u_HasMainTex"};
 
 // One source for both: the precision lines are required by ES and ignored by core.
 const char* const CORE_PREFIX = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
@@ -146,6 +146,8 @@ void BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride) {
             Texture* t = p ? p->texture : nullptr;
             if (_mainOverride && u.id == mainTexId) t = _mainOverride;
             BindTexture(u.unit, t);
+            if (u.id == mainTexId && _shader.gpuEngineUniforms[U_HAS_MAIN_TEX] >= 0)
+                glUniform1i(_shader.gpuEngineUniforms[U_HAS_MAIN_TEX], t ? 1 : 0);
         } else {
             SetUniform(u, p);
         }
