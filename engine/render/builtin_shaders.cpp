@@ -112,8 +112,8 @@ void main() {
     vec3 sun = normalize(_SunDirection.xyz);
     float diffuse = max(dot(n, sun), 0.0);
     vec3 viewDir = normalize(toCamera);
-    float spec = pow(max(dot(reflect(-sun, n), viewDir), 0.0), 48.0) * _Specular;
-    vec3 c = albedo.rgb * (_AmbientColor.rgb + _SunColor.rgb * diffuse) + _SunColor.rgb * spec + _EmissionColor.rgb;
+    float specular = pow(max(dot(reflect(-sun, n), viewDir), 0.0), 48.0) * _Specular;
+    vec3 c = albedo.rgb * (_AmbientColor.rgb + _SunColor.rgb * diffuse) + _SunColor.rgb * specular + _EmissionColor.rgb;
     if (_Fog > 0.5) c = ApplyFog(c, length(toCamera));
     o_Color = vec4(c, albedo.a);
 }
