@@ -307,3 +307,26 @@ TEST(Routines, SceneLoadAskedInsideARoutineHappensAtTheEndOfTheFrame) {
     EXPECT_EQ(h.Take(), (Calls{"after load request", "end of frame still in old scene"}));
     EXPECT_EQ(h.GetScene().GetIndex(), 1);
 }
+
+// ---- changes made while the frame runs ------------------------------------------
+
+TEST(Destruction, ChildWithALaterDestroyGoesOnceWithItsParent) {
+    Harness h;
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    h.build = [&](Scene& _s) {
+        parent = _s.CreateObject("parent");
+        child = _s.CreateObject("child", &parent->GetTransform());
+        child->AddComponent<Recorder>(&h.calls, "c");
+    };
+    h.Load();
+    h.Frame();
+    h.Take();
+    h.GetScene().Destroy(child, 0.5f);
+    h.GetScene().Destroy(parent);
+    h.Frame();
+    EXPECT_EQ(h.Take().back(), "c.OnDestroy");
+    for (int i = 0; i < 60; ++i) h.Frame();
+    EXPECT_TRUE(h.Take().empty()) << "the child's own later destroy must find it gone";
+    EXPECT_EQ(h.GetScene().GetObjectCount(), 0u);
+}

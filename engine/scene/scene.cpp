@@ -125,6 +125,10 @@ void Scene::FlushDestroyed() {
     }
     if (!componentsDirty_) return;
     componentsDirty_ = false;
+    // A later destroy of an object that went with its parent must not outlive it.
+    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
+                                         [](const PendingDestroy& _p) { return _p.object->destroyed_; }),
+                          pendingDestroy_.end());
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return c->IsDestroyed(); }),
                       components_.end());
