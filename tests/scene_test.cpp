@@ -330,3 +330,30 @@ TEST(Destruction, ChildWithALaterDestroyGoesOnceWithItsParent) {
     EXPECT_TRUE(h.Take().empty()) << "the child's own later destroy must find it gone";
     EXPECT_EQ(h.GetScene().GetObjectCount(), 0u);
 }
+
+namespace {
+
+// Asks for another scene from its Awake, as a screen that skips itself would.
+class LoadsOnAwake : public Component {
+public:
+    explicit LoadsOnAwake(int _next) : next_(_next) {}
+    void Awake() override { SceneManager::LoadScene(next_); }
+
+private:
+    int next_;
+};
+
+}  // namespace
+
+TEST(SceneLoad, AskedWhileAnotherSceneWakesWaitsForTheEndOfAFrame) {
+    Harness h;
+    h.engine.RegisterScene(2, [&](Scene& _s) {
+        _s.CreateObject("skipper")->AddComponent<LoadsOnAwake>(1);
+        _s.CreateObject("after")->AddComponent<Recorder>(&h.calls, "after");
+    });
+    h.engine.LoadScene(2);
+    ASSERT_EQ(h.GetScene().GetIndex(), 2) << "the scene being built must not be swapped out under its own wake-up";
+    EXPECT_EQ(h.Take(), (Calls{"after.Awake", "after.OnEnable"}));
+    h.Frame();
+    EXPECT_EQ(h.GetScene().GetIndex(), 1);
+}

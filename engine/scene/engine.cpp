@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/scene/routine_scheduler.h"
@@ -93,15 +94,17 @@ void Engine::RemoveSystem(EngineSystem* _system) {
 }
 
 void Engine::LoadScene(int _index) {
-    if (inFrame_) pendingScene_ = _index;
+    if (inFrame_ || loading_) pendingScene_ = _index;
     else DoLoadScene(_index);
 }
 
 void Engine::UnloadScene() {
     if (!scene_) return;
+    bool wasLoading = std::exchange(loading_, true);
     for (EngineSystem* s : systems_) s->SceneUnloading(*scene_);
     scene_->Unload();
     scene_.reset();
+    loading_ = wasLoading;
 }
 
 void Engine::DoLoadScene(int _index) {
@@ -109,12 +112,17 @@ void Engine::DoLoadScene(int _index) {
         Log::Info("Engine", "no scene with index " + std::to_string(_index));
         return;
     }
+    // The scenes' own callbacks run inside; a load they ask for must not free
+    // the scene that is calling them.
+    loading_ = true;
     UnloadScene();
+    pendingScene_ = -1;  // asked by the scene just discarded
     scene_ = std::make_unique<Scene>(_index);
     scene_->BeginBuild();
     builders_[static_cast<size_t>(_index)](*scene_);
     scene_->EndBuild();
     for (EngineSystem* s : systems_) s->SceneLoaded(*scene_);
+    loading_ = false;
 }
 
 template <class Fn>

@@ -45,7 +45,9 @@ public:
     static bool Exists();
 
     void RegisterScene(int _index, SceneBuilder _builder);
-    // Loads at the end of the current frame, or at once outside a frame.
+    // Loads at the end of the current frame, or at once outside a frame. Asked
+    // while a scene is being swapped (from an Awake, OnDisable or OnDestroy), it
+    // waits for the end of the next frame.
     void LoadScene(int _index);
     Scene* GetScene() const { return scene_.get(); }
 
@@ -71,6 +73,7 @@ private:
     std::vector<EngineSystem*> systems_;
     int pendingScene_ = -1;
     bool inFrame_ = false;
+    bool loading_ = false;  // building or unloading a scene
     bool quitRequested_ = false;
     double accumulator_ = 0.0;
     int fixedStepsLastFrame_ = 0;
