@@ -357,3 +357,33 @@ TEST(SceneLoad, AskedWhileAnotherSceneWakesWaitsForTheEndOfAFrame) {
     h.Frame();
     EXPECT_EQ(h.GetScene().GetIndex(), 1);
 }
+
+namespace {
+
+class StopsFromChild : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    Routine Child() {
+        log->push_back("child");
+        GetGameObject().SetActive(false);
+        co_return;
+    }
+    Routine Parent() {
+        co_await Child();
+        log->push_back("parent went on after being stopped");
+    }
+};
+
+}  // namespace
+
+TEST(Routines, ParentStoppedByItsChildGoesNoFurther) {
+    Harness h;
+    StopsFromChild* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<StopsFromChild>(); };
+    h.Load();
+    host->log = &h.calls;
+    RoutineHandle p = host->StartRoutine(host->Parent());
+    EXPECT_FALSE(p.IsRunning());
+    for (int i = 0; i < 3; ++i) h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"child"}));
+}

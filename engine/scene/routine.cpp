@@ -18,8 +18,10 @@ bool Routine::await_suspend(Handle _parent) {
     _parent.promise().wait = WaitKind::Child;
     Handle child = Release();
     RoutineHandle h = s.Start(nullptr, child, parentSlot);
-    // A child that finished at once lets the parent run on without suspending.
-    return h.IsRunning();
+    // A child that finished at once lets the parent run on without suspending,
+    // unless the child stopped the parent: then it suspends here for good.
+    bool parentStopped = parentSlot >= 0 && s.IsFinished(parentSlot, s.Generation(parentSlot));
+    return h.IsRunning() || parentStopped;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle _h) const {
