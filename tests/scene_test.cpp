@@ -1,6 +1,7 @@
 // The frame loop: lifecycle order, fixed steps, routines and scene loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -386,4 +387,44 @@ TEST(Routines, ParentStoppedByItsChildGoesNoFurther) {
     EXPECT_FALSE(p.IsRunning());
     for (int i = 0; i < 3; ++i) h.Frame();
     EXPECT_EQ(h.Take(), (Calls{"child"}));
+}
+
+namespace {
+
+// Makes things from its OnDisable, as a component that leaves a marker behind would.
+class MakesOnDisable : public Component {
+public:
+    explicit MakesOnDisable(std::vector<std::string>* _log) : log_(_log) {}
+    void OnDisable() override {
+        // Enough new objects and components that the scene's lists must grow.
+        for (int i = 0; i < 64; ++i) {
+            GetGameObject().GetScene().CreateObject("left behind");
+            GetGameObject().AddComponent<Component>();
+        }
+        GetGameObject().GetScene().CreateObject("marker")->AddComponent<Recorder>(log_, "m");
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+}  // namespace
+
+TEST(Lifecycle, CallbacksThatCreateObjectsMidPassAreSafe) {
+    Harness h;
+    GameObject* maker = nullptr;
+    h.build = [&](Scene& _s) {
+        maker = _s.CreateObject("maker");
+        maker->AddComponent<MakesOnDisable>(&h.calls);
+        maker->AddComponent<Recorder>(&h.calls, "after");
+    };
+    h.Load();
+    h.Take();
+    maker->SetActive(false);
+    EXPECT_EQ(h.Take(), (Calls{"m.Awake", "m.OnEnable", "after.OnDisable"}));
+    maker->SetActive(true);
+    h.Take();
+    h.engine.LoadScene(1);
+    Calls c = h.Take();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "m.OnDestroy"), 2) << "objects made during the unload go with it";
 }

@@ -228,9 +228,11 @@ void GameObject::RefreshActive() {
         if (now) {
             WakeComponents();
         } else {
-            for (auto& c : components_) {
+            // By index: an OnDisable may add components to this object.
+            for (size_t i = 0; i < components_.size(); ++i) {
+                Component* c = components_[i].get();
                 if (c->destroyed_) continue;
-                RoutineScheduler::Current().StopOwner(c.get());
+                RoutineScheduler::Current().StopOwner(c);
                 if (c->enableCalled_) {
                     c->enableCalled_ = false;
                     c->OnDisable();

@@ -96,9 +96,11 @@ void Scene::DestroyNow(GameObject* _object) {
         _object->activeSelf_ = false;
         _object->RefreshActive();
     }
-    for (auto& c : _object->components_) {
+    // By index: an OnDestroy may add components to this object.
+    for (size_t i = 0; i < _object->components_.size(); ++i) {
+        Component* c = _object->components_[i].get();
         if (c->destroyed_) continue;
-        RoutineScheduler::Current().StopOwner(c.get());
+        RoutineScheduler::Current().StopOwner(c);
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
     }
@@ -156,12 +158,16 @@ void Scene::Unload() {
     if (unloading_) return;
     unloading_ = true;
     // Disable everything, then destroy, so that OnDisable runs before any OnDestroy.
-    for (auto& o : objects_)
+    // By index: the callbacks may create objects, which go with the rest.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
         if (!o->transform_.parent_ && o->activeInHierarchy_ && !o->destroyed_) {
             o->activeSelf_ = false;
             o->RefreshActive();
         }
-    for (Component* c : components_) {
+    }
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
         if (c->destroyed_) continue;
         RoutineScheduler::Current().StopOwner(c);
         if (c->awoken_) c->OnDestroy();
