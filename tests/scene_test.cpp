@@ -428,3 +428,40 @@ TEST(Lifecycle, CallbacksThatCreateObjectsMidPassAreSafe) {
     Calls c = h.Take();
     EXPECT_EQ(std::count(c.begin(), c.end(), "m.OnDestroy"), 2) << "objects made during the unload go with it";
 }
+
+namespace {
+
+// Two routines that meet at the end of the frame: the first to get there stops
+// the other and starts a third, which waits for the end of the frame itself.
+class EndOfFrameSwap : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    RoutineHandle handles[2];
+    Routine Meet(int _self) {
+        co_await EndOfFrame();
+        RoutineHandle other = handles[1 - _self];
+        if (!other.IsRunning()) co_return;
+        StopRoutine(other);
+        StartRoutine(Late());
+    }
+    Routine Late() {
+        co_await EndOfFrame();
+        log->push_back("late@" + std::to_string(Time::FrameCount()));
+    }
+};
+
+}  // namespace
+
+TEST(Routines, EndOfFrameWaitStartedInThatPassResumesNextFrame) {
+    Harness h;
+    EndOfFrameSwap* host = nullptr;
+    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<EndOfFrameSwap>(); };
+    h.Load();
+    host->log = &h.calls;
+    h.Frame();  // frame 1
+    host->handles[0] = host->StartRoutine(host->Meet(0));
+    host->handles[1] = host->StartRoutine(host->Meet(1));
+    h.Frame();  // frame 2: the two meet; the third takes the stopped one's place
+    h.Frame();
+    EXPECT_EQ(h.Take(), (Calls{"late@3"}));
+}

@@ -168,18 +168,21 @@ void RoutineScheduler::ResumeFrameWaits(int _frame, double _time) {
 
 void RoutineScheduler::ResumeEndOfFrame(int _frame) {
     size_t count = slots_.size();
-    // Routines that wait for the end of the frame from inside this pass resume next frame.
-    std::vector<int>& due = dueScratch_;
+    // Routines that wait for the end of the frame from inside this pass resume next
+    // frame; the generation keeps a routine that took over a stopped one's slot
+    // during the pass from being taken for it.
+    std::vector<RoutineHandle>& due = dueScratch_;
     due.clear();
     for (size_t i = 0; i < count; ++i) {
         const Slot& s = slots_[i];
         if (s.active && !s.running && !s.stopRequested && s.handle.promise().wait == WaitKind::EndOfFrame &&
             s.handle.promise().waitFrame <= _frame)
-            due.push_back(static_cast<int>(i));
+            due.push_back({static_cast<int>(i), s.generation});
     }
-    for (int slot : due) {
-        const Slot& s = slots_[static_cast<size_t>(slot)];
-        if (s.active && !s.stopRequested && s.handle.promise().wait == WaitKind::EndOfFrame) Resume(slot);
+    for (const RoutineHandle& h : due) {
+        if (IsFinished(h.slot, h.generation)) continue;
+        const Slot& s = slots_[static_cast<size_t>(h.slot)];
+        if (!s.running && s.handle.promise().wait == WaitKind::EndOfFrame) Resume(h.slot);
     }
 }
 

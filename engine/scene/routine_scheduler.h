@@ -50,7 +50,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<int> free_;
     int runningSlot_ = -1;
-    std::vector<int> dueScratch_;
+    std::vector<RoutineHandle> dueScratch_;
 };
 
 }  // namespace engine
