@@ -267,6 +267,41 @@ TEST(GameFlight, EnemiesGoForALivingEscortDuringItsMission) {
     EXPECT_LT(Vector3::Distance(pilot.target, b.Plane().GetTransform().GetPosition()), 200.0f);
 }
 
+namespace {
+
+// Starts an escort mission from inside a frame, as a mission does: enemies first,
+// then the escort, both from the idle pools.
+class EscortMissionStarter : public Component {
+public:
+    bool start = false;
+    void Update() override {
+        if (!start) return;
+        start = false;
+        GameManager::Instance->SummonAirEnemy(1);
+        GameManager::Instance->SummonEscortPlane();
+    }
+};
+
+}  // namespace
+
+// The summoned enemies run their first frame before the escort's pilot has run its
+// own, yet the escort is already their quarry.
+TEST(GameFlight, EnemiesGoForTheEscortFromTheFrameItIsSummoned) {
+    TinyBattle b;
+    b.options.extra = [](Scene& _s) { _s.CreateObject("Mission")->AddComponent<EscortMissionStarter>(); };
+    b.Start();
+    EscortAirplane& escortPilot = *b.Gm().GetEscortPlane();
+    EXPECT_NE(escortPilot.GetMyPlane(), nullptr) << "the escort's aircraft is known before it flies";
+    b.engine.GetScene()->FindComponent<EscortMissionStarter>()->start = true;
+    b.Frame();
+    const EnemyPlane& pilot = *b.Enemy(0).GetComponent<EnemyPlane>();
+    ASSERT_TRUE(pilot.isAttacking);
+    const Vector3 escort = escortPilot.GetTransform().GetPosition();
+    EXPECT_LT(Vector3::Distance(pilot.target, escort), 200.0f) << "attacks the escort at once";
+    EXPECT_LE(std::fabs(pilot.randomTarget.x - escort.x), 2000.0f) << "wanders near the escort later";
+    EXPECT_LE(std::fabs(pilot.randomTarget.z - escort.z), 2000.0f);
+}
+
 TEST(GameFlight, EscortFliesAtFourFifthsNearbyAndHalfFarAway) {
     struct Case {
         float distance, share;

@@ -8,10 +8,11 @@
 using engine::Quaternion;
 using engine::Vector3;
 
-void EscortAirplane::Start() {
-    myPlane = GetComponent<Airplane>();
-    targetDir = Vector3::zero();
-}
+// The aircraft is taken at creation: enemies look for it through GetMyPlane from
+// the frame the escort is summoned, which may come before this pilot's own first frame.
+void EscortAirplane::Awake() { myPlane = GetComponent<Airplane>(); }
+
+void EscortAirplane::Start() { targetDir = Vector3::zero(); }
 
 void EscortAirplane::Update() {
     if (!myPlane) return;

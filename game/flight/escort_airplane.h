@@ -25,6 +25,7 @@ public:
 
     Airplane* GetMyPlane() const { return myPlane; }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
