@@ -413,6 +413,31 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     EXPECT_TRUE(bloom->IsEnabled());
 }
 
+TEST(ImageEffects, BloomFoldsAFollowingVignetteIntoItsComposite) {
+    RenderHarness h;
+    Bloom* bloom = nullptr;
+    ShaderImageEffect* vignette = nullptr;
+    h.build = [&](Scene& _s) {
+        Camera* c = AddCamera(_s, Vector3::zero());
+        bloom = c->GetGameObject().AddComponent<Bloom>();
+        vignette = c->GetGameObject().AddComponent<ShaderImageEffect>("ImageEffect/Vignette");
+        vignette->SetEnabled(false);
+    };
+    h.Load();
+    h.Frame();
+    h.Frame();
+    const int bloomOnly = h.renderer.GetStats().drawCalls;
+    vignette->SetEnabled(true);
+    h.Frame();
+    h.Frame();
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, bloomOnly) << "the vignette rides on the composite pass";
+    EXPECT_TRUE(vignette->IsEnabled());
+    bloom->SetEnabled(false);
+    h.Frame();
+    h.Frame();
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, bloomOnly - 4 + 1) << "alone, the vignette draws its own pass";
+}
+
 namespace {
 
 // Blits to "the screen" by passing no destination.

@@ -190,6 +190,9 @@ void main() {
 
 // A vertical gradient with a sun disc and halo; with "_SkyTex" set globally and
 // "_SkyTexBlend" above 0, a panorama rotated by "_SkyRot" degrees is blended in.
+// A software rasteriser runs both sides of a branch, so the panorama's atan, asin
+// and texture read would cost every sky pixel even when off: "Hidden/SkyGradient"
+// is the same shader built without it, drawn while the blend is 0.
 const char* SKY_FRAGMENT = R"(
 in vec3 v_Ray;
 uniform vec4 _TopColor;
@@ -208,11 +211,13 @@ void main() {
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(h, max(_Exponent, 0.01)))
                       : mix(_HorizonColor.rgb, _BottomColor.rgb, clamp(-h * 4.0, 0.0, 1.0));
+#if SKY_PANORAMA
     if (_SkyTexBlend > 0.0) {
         float yaw = atan(dir.x, dir.z) + radians(_SkyRot);
         vec2 uv = vec2(fract(yaw / 6.2831853), asin(clamp(h, -1.0, 1.0)) / 3.1415927 + 0.5);
         c = mix(c, texture(_SkyTex, uv).rgb, _SkyTexBlend);
     }
+#endif
     float s = max(dot(dir, normalize(_SunDirection.xyz)), 0.0);
     float s2 = s * s;
     float s4 = s2 * s2;
@@ -427,6 +432,25 @@ void main() {
 }
 )";
 
+// The composite with a following vignette folded in: one full-size pass instead
+// of two. The sum is clamped first, as the in-between image would have been.
+const char* BLOOM_COMPOSITE_VIGNETTE_FRAGMENT = R"(
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+uniform sampler2D _BloomTex;
+uniform float _Intensity;
+uniform float _VignetteIntensity;
+uniform float _VignetteSmoothness;
+uniform vec4 _VignetteColor;
+out vec4 o_Color;
+void main() {
+    vec3 c = clamp(texture(_MainTex, v_UV).rgb + texture(_BloomTex, v_UV).rgb * _Intensity, 0.0, 1.0);
+    vec2 d = (v_UV - 0.5) * vec2(1.6, 1.0);
+    float v = smoothstep(0.8, 0.8 - max(_VignetteSmoothness, 0.01), length(d));
+    o_Color = vec4(mix(_VignetteColor.rgb, c, mix(1.0, v, _VignetteIntensity)), 1.0);
+}
+)";
+
 Vector4 F(float _v) { return {_v, 0, 0, 0}; }
 Vector4 C(float _r, float _g, float _b, float _a = 1.0f) { return {_r, _g, _b, _a}; }
 
@@ -496,7 +520,7 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     sky.name = "Sky";
     sky.kind = ShaderKind::Sky;
     sky.vertexSource = SKY_VERTEX;
-    sky.fragmentSource = SKY_FRAGMENT;
+    sky.fragmentSource = std::string("#define SKY_PANORAMA 1\n") + SKY_FRAGMENT;
     sky.depthWrite = false;
     sky.depthTest = true;
     sky.cullBack = false;
@@ -505,6 +529,10 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
                             {"_BottomColor", C(0.2f, 0.3f, 0.38f)}, {"_Exponent", F(0.6f)},
                             {"_SunSize", F(1)},                      {"_SkyTexBlend", F(0)}};
     out.push_back(sky);
+    ShaderDesc gradient = sky;
+    gradient.name = "Hidden/SkyGradient";
+    gradient.fragmentSource = std::string("#define SKY_PANORAMA 0\n") + SKY_FRAGMENT;
+    out.push_back(gradient);
 
     ShaderDesc ui;
     ui.name = "UI";
@@ -535,6 +563,13 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     ShaderDesc composite = EffectShader("Hidden/BloomComposite", BLOOM_COMPOSITE_FRAGMENT, {{"_Intensity", F(1)}});
     composite.textures.push_back("_BloomTex");
     out.push_back(composite);
+    ShaderDesc withVignette = EffectShader("Hidden/BloomCompositeVignette", BLOOM_COMPOSITE_VIGNETTE_FRAGMENT,
+                                           {{"_Intensity", F(1)},
+                                            {"_VignetteIntensity", F(0.6f)},
+                                            {"_VignetteSmoothness", F(0.45f)},
+                                            {"_VignetteColor", C(0, 0, 0)}});
+    withVignette.textures.push_back("_BloomTex");
+    out.push_back(withVignette);
     return out;
 }
 

@@ -424,8 +424,24 @@ void Clear(bool _color, Color _c, bool _depth) {
     if (bits) glClear(bits);
 }
 
-void DrawSky(Material& _m, const CameraView& _v) {
+namespace {
+
+// The built-in sky without its panorama while the panorama is blended at 0 (the same picture, cheaper).
+Shader* SkyShaderFor(const Material& _m) {
+    static const int blendId = Shader::PropertyToID("_SkyTexBlend");
     Shader* s = _m.GetShader();
+    if (!s || s->GetName() != "Sky") return s;
+    const ShaderProperty* p = _m.FindProperty(blendId);
+    if (!p) p = Shader::FindGlobal(blendId);
+    if (p && p->value.x > 0.0f) return s;
+    Shader* gradient = Shader::Find("Hidden/SkyGradient");
+    return gradient && gradient->IsSupported() ? gradient : s;
+}
+
+}  // namespace
+
+void DrawSky(Material& _m, const CameraView& _v) {
+    Shader* s = SkyShaderFor(_m);
     if (!UseShader(s)) return;
     SetMatrix(s->gpuEngineUniforms[U_INV_VIEW_PROJ], _v.viewProjection.Inverse());
     ApplyState(s->GetDesc(), true);

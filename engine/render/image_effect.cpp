@@ -10,6 +10,10 @@ namespace {
 
 RenderTexture* g_screenTarget = nullptr;
 
+// The effect bloom can fold into its composite, and the shader that does both.
+constexpr std::string_view VIGNETTE = "ImageEffect/Vignette";
+constexpr std::string_view COMPOSITE_VIGNETTE = "Hidden/BloomCompositeVignette";
+
 Material& BlitMaterial() {
     static Material material("Hidden/Blit", "Blit");
     return material;
@@ -83,10 +87,35 @@ void Bloom::OnDisable() {
     prefilter_.reset();
     down_.reset();
     up_.reset();
+    compositeVignette_.reset();
+    foldedVignette_ = nullptr;
+}
+
+bool Bloom::FoldNext(ImageEffectBase& _next) {
+    foldedVignette_ = nullptr;
+    if (_next.GetShaderName() != VIGNETTE || !dynamic_cast<ShaderImageEffect*>(&_next)) return false;
+    Shader* fused = Shader::Find(COMPOSITE_VIGNETTE);
+    if (!fused || !fused->IsSupported() || !GetMaterial()) return false;
+    foldedVignette_ = _next.GetMaterial();
+    return foldedVignette_ != nullptr;
+}
+
+// The plain composite, or with a folded vignette the one that also darkens the
+// edges, given the vignette's own values.
+Material* Bloom::Composite() {
+    Material* plain = GetMaterial();
+    if (!foldedVignette_ || !plain) return plain;
+    if (!compositeVignette_) compositeVignette_ = std::make_unique<Material>(COMPOSITE_VIGNETTE);
+    Material& m = *compositeVignette_;
+    m.SetFloat("_VignetteIntensity", foldedVignette_->GetFloat("_Intensity"));
+    m.SetFloat("_VignetteSmoothness", foldedVignette_->GetFloat("_Smoothness"));
+    m.SetColor("_VignetteColor", foldedVignette_->GetColor("_Color"));
+    return &m;
 }
 
 void Bloom::OnRenderImage(RenderTexture* _source, RenderTexture* _destination) {
-    Material* composite = GetMaterial();
+    Material* composite = Composite();
+    foldedVignette_ = nullptr;  // offered afresh every frame
     if (!composite || !_source) return;
     if (!prefilter_) prefilter_ = std::make_unique<Material>("Hidden/BloomPrefilter");
     if (!down_) down_ = std::make_unique<Material>("Hidden/BloomDown");

@@ -13,6 +13,11 @@
 // the image: 2 + 2 x iterations passes, with only the last one at full size
 // (and that one two reads a pixel), since fill rate is what a software
 // rasteriser runs short of.
+//
+// Before a camera's effects run, each effect is offered the enabled effect
+// right after it (FoldNext); one that takes it on does that effect's work in its
+// own last pass, and the folded effect is skipped for the frame. Bloom folds a
+// following vignette into its composite, saving a full-size pass.
 #pragma once
 
 #include <memory>
@@ -51,6 +56,10 @@ public:
     void Start() override;
     void OnDisable() override;
 
+    // Renderer side, once a frame before the effects run: true when this effect
+    // will also do `_next`'s work this frame (and `_next` is then not called).
+    virtual bool FoldNext(ImageEffectBase& /*_next*/) { return false; }
+
 private:
     std::string shaderName_;
     std::unique_ptr<Material> material_;
@@ -77,10 +86,15 @@ public:
 
     void Start() override;
     void OnDisable() override;
+    bool FoldNext(ImageEffectBase& _next) override;
     void OnRenderImage(RenderTexture* _source, RenderTexture* _destination) override;
 
 private:
-    std::unique_ptr<Material> prefilter_, down_, up_;
+    Material* Composite();
+
+    std::unique_ptr<Material> prefilter_, down_, up_, compositeVignette_;
+    Material* foldedVignette_ = nullptr;  // this frame's vignette, applied in the composite
+
 };
 
 }  // namespace engine

@@ -226,16 +226,39 @@ void Renderer::SortAndBatch() {
         CountDraw(c.mesh->GetTriangleCount() * static_cast<int>(c.instanceCount));
 }
 
+namespace {
+
+bool RunsAsEffect(const Component* _c, const Camera& _camera) {
+    return _c != &_camera && !_c->IsDestroyed() && _c->IsActiveAndEnabled();
+}
+
+}  // namespace
+
+void Renderer::FoldEffects(Camera& _camera, size_t _count) {
+    const auto& components = _camera.GetGameObject().GetComponents();
+    folded_.assign(_count, 0);
+    ImageEffectBase* previous = nullptr;
+    for (size_t i = 0; i < _count; ++i) {
+        Component* c = components[i].get();
+        if (!RunsAsEffect(c, _camera)) continue;
+        auto* effect = dynamic_cast<ImageEffectBase*>(c);
+        if (previous && effect && previous->FoldNext(*effect)) {
+            folded_[i] = 1;
+            effect = nullptr;  // a folded effect folds nothing itself
+        }
+        previous = effect;
+    }
+}
+
 void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
     const auto& components = _camera.GetGameObject().GetComponents();
     RenderTexture* source = screen_;
     // Taken first: an effect that adds a component must not move the list under us.
     const size_t count = components.size();
+    FoldEffects(_camera, count);
     size_t lastIndex = count;
-    for (size_t i = 0; i < count; ++i) {
-        const Component* c = components[i].get();
-        if (c != &_camera && !c->IsDestroyed() && c->IsActiveAndEnabled()) lastIndex = i;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (!folded_[i] && RunsAsEffect(components[i].get(), _camera)) lastIndex = i;
     const bool direct = gpu_ && _lastCamera && g_windowWidth == screen_->GetWidth() && g_windowHeight == screen_->GetHeight();
     if (direct) {
         if (!window_) window_ = std::make_unique<RenderTexture>(g_windowWidth, g_windowHeight, false);
@@ -244,7 +267,7 @@ void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
-        if (c == &_camera || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        if (folded_[i] || !RunsAsEffect(c, _camera)) continue;
         RenderTexture* destination = direct && i == lastIndex ? window_.get() : OtherScreen(source);
         destination->written = false;
         Graphics::SetScreenTarget(destination);

@@ -6,7 +6,8 @@
 // "screen" target, runs the camera's image effects, and finally scales the
 // screen onto the window. When the rendering resolution is the window's, the
 // last component on the last camera gets the window itself as its destination,
-// which saves that copy (an effect must only write its destination, as they do). UI draw lists handed to SubmitUi are drawn after that
+// which saves that copy (an effect must only write its destination, as they do);
+// an effect may fold the next one into its own pass (see image_effect.h). UI draw lists handed to SubmitUi are drawn after that
 // at the window's own size. Without a GL context (headless) the same culling,
 // sorting, batching, effect calls and statistics run; nothing is drawn.
 //
@@ -106,6 +107,8 @@ private:
     void RenderCamera(Camera& _camera);
     void CollectItems(const Camera& _camera, const CameraView& _view);
     void SortAndBatch();
+    // Lets each effect take on the one after it (folded_[i]: component i is skipped).
+    void FoldEffects(Camera& _camera, size_t _count);
     void RunImageEffects(Camera& _camera, bool _lastCamera);
     RenderTexture* OtherScreen(RenderTexture* _current);
 
@@ -115,6 +118,7 @@ private:
     std::vector<DrawCommand> commands_;
     std::vector<Matrix4x4> instances_;
     std::vector<Camera*> cameras_;
+    std::vector<uint8_t> folded_;
     std::unique_ptr<RenderTexture> screens_[2];
     std::unique_ptr<RenderTexture> window_;
     bool presented_ = false;
