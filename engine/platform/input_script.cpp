@@ -62,11 +62,12 @@ bool ParseLine(std::istringstream& _in, InputEvent& _e) {
 }
 
 void SetPointer(InputState& _state, bool _held, Vector2 _position) {
-    Vector2 previous = _state.pointerPosition;
+    // A touch that begins here has not moved yet, wherever the free pointer was.
+    Vector2 movement = _state.pointerHeld ? _position - _state.pointerPosition : Vector2();
     _state.pointerHeld = _held;
     _state.pointerPosition = _position;
     _state.touches.clear();
-    if (_held) _state.touches.push_back({0, _position, _position - previous, TouchPhase::Moved});
+    if (_held) _state.touches.push_back({0, _position, movement, TouchPhase::Moved});
 }
 
 }  // namespace
