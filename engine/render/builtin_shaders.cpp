@@ -73,8 +73,14 @@ const char* FOG = R"(
 uniform sampler2D _MainTex;
 uniform int u_HasMainTex;
 in vec2 v_UV;
-// Most models are vertex-coloured with no texture: they skip the texture read.
+// Most models are vertex-coloured with no texture: they draw through the
+// shader's twin built with NO_MAIN_TEX, since a software rasteriser would do the
+// read even on the untaken side of a branch.
+#ifdef NO_MAIN_TEX
+vec4 MainTexel() { return vec4(1.0); }
+#else
 vec4 MainTexel() { return u_HasMainTex == 1 ? texture(_MainTex, v_UV) : vec4(1.0); }
+#endif
 uniform vec4 _FogColor;
 uniform vec4 _FogParams;
 vec3 ApplyFog(vec3 _c, float _distance) {
@@ -493,6 +499,10 @@ const char* StandardVertexSource(ShaderKind _kind) {
     return MESH_VERTEX;
 }
 
+std::string UntexturedShaderName(const std::string& _name) { return "Hidden/" + _name + " Untextured"; }
+
+std::string UntexturedSource(const std::string& _fragment) { return "#define NO_MAIN_TEX\n" + _fragment; }
+
 std::vector<ShaderDesc> BuiltinShaderDescs() {
     std::vector<ShaderDesc> out;
     ShaderDesc lit = MeshShader("Lit", LIT_FRAGMENT, BlendMode::Opaque, 2000);
@@ -515,6 +525,14 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     clouds.textures = {"_CloudTex"};
     clouds.floatsAndVectors.push_back({"_Layers", F(1)});
     out.push_back(clouds);
+    // The untextured twins of the mesh shaders that read "_MainTex".
+    for (size_t i = 0, meshShaders = out.size(); i < meshShaders; ++i) {
+        if (out[i].textures.empty() || out[i].textures[0] != "_MainTex") continue;
+        ShaderDesc twin = out[i];
+        twin.name = UntexturedShaderName(out[i].name);
+        twin.fragmentSource = UntexturedSource(out[i].fragmentSource);
+        out.push_back(twin);
+    }
 
     ShaderDesc sky;
     sky.name = "Sky";

@@ -154,6 +154,36 @@ void BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride) {
     }
 }
 
+// The texture a material binds as "_MainTex", looked up as BindMaterial does.
+Texture* MainTextureOf(const Material& _m) {
+    static const int mainTexId = Shader::PropertyToID("_MainTex");
+    const ShaderProperty* p = _m.FindProperty(mainTexId);
+    if (!p) p = Shader::FindGlobal(mainTexId);
+    return p ? p->texture : nullptr;
+}
+
+// The shader's untextured twin, when it has one that still matches its source.
+Shader* UntexturedTwin(Shader& _s) {
+    if (!_s.gpuUntexturedLooked) {
+        _s.gpuUntexturedLooked = true;
+        const std::string name = UntexturedShaderName(_s.GetName());
+        Shader* twin = nullptr;
+        for (const std::string& n : Shader::GetNames())
+            if (n == name) twin = Shader::Find(n);
+        const bool matches = twin && twin->GetDesc().fragmentSource == UntexturedSource(_s.GetDesc().fragmentSource);
+        _s.gpuUntextured = matches ? twin : nullptr;
+    }
+    return _s.gpuUntextured && _s.gpuUntextured->IsSupported() ? _s.gpuUntextured : nullptr;
+}
+
+// What draws a material: its shader, or the untextured twin when it has no texture.
+Shader* ShaderFor(const Material& _m) {
+    Shader* s = _m.GetShader();
+    if (!s || s->GetDesc().kind != ShaderKind::Mesh || MainTextureOf(_m)) return s;
+    Shader* twin = UntexturedTwin(*s);
+    return twin ? twin : s;
+}
+
 void ApplyState(const ShaderDesc& _d, bool _forceNoCull) {
     if (_d.blend == BlendMode::Opaque) {
         glDisable(GL_BLEND);
@@ -350,6 +380,8 @@ void ReleaseShader(Shader& _s) {
     _s.gpuProgram = 0;
     _s.gpuTried = false;
     _s.gpuUniforms.clear();
+    _s.gpuUntextured = nullptr;
+    _s.gpuUntexturedLooked = false;
 }
 
 void ReleaseRenderTexture(RenderTexture& _rt) {
@@ -461,7 +493,7 @@ void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* 
     uint32_t boundVersion = 0;
     for (size_t i = 0; i < _count; ++i) {
         const DrawCommand& c = _commands[i];
-        Shader* s = c.material->GetShader();
+        Shader* s = ShaderFor(*c.material);
         if (!c.mesh || c.mesh->Indices().empty() || !UseShader(s)) continue;
         if (s != boundShader) {
             SetCameraUniforms(*s, _view);

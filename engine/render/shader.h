@@ -105,6 +105,10 @@ public:
     };
     std::vector<Uniform> gpuUniforms;    // material and global parameters
     std::vector<int> gpuEngineUniforms;  // locations of the engine's u_ uniforms
+    // The same shader built without its "_MainTex" read, for materials with no
+    // texture (looked up once; nullptr when there is none).
+    Shader* gpuUntextured = nullptr;
+    bool gpuUntexturedLooked = false;
 
 private:
     ShaderDesc desc_;
