@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -490,3 +491,16 @@ TEST_F(StorageTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
 }
 
 }  // namespace
+
+TEST_F(StorageTest, APrefsSystemThatGoesFirstLeavesTheEngine) {
+    engine::Engine engine;
+    auto prefs = std::make_unique<engine::PrefsSystem>();
+    engine.AddSystem(prefs.get());
+    PlayerPrefs::SetInt("CREDITS", 5);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_FALSE(PlayerPrefs::HasPendingChanges());
+    prefs.reset();
+    PlayerPrefs::SetInt("CREDITS", 6);
+    engine.RunFrame(1.0 / 60.0);
+    EXPECT_TRUE(PlayerPrefs::HasPendingChanges()) << "a system that is gone must not be called";
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -761,3 +762,22 @@ TEST_F(UiTest, OverlayColumnLayoutAndButtonTrueOnlyInTheClickPass) {
 }
 
 }  // namespace
+
+TEST(UiSystems, SystemsThatGoFirstLeaveTheEngine) {
+    Log::SetEcho(false);
+    // Declared after the engine, as a program would: they go before it does.
+    Engine engine;
+    auto ui = std::make_unique<UiSystem>();
+    auto overlay = std::make_unique<OverlaySystem>();
+    engine.AddSystem(ui.get());
+    engine.AddSystem(overlay.get());
+    engine.RegisterScene(0, [](Scene& _s) { _s.CreateObject("Canvas")->AddComponent<Canvas>(); });
+    engine.LoadScene(0);
+    engine.RunFrame(FRAME);
+    ui.reset();
+    overlay.reset();
+    // Neither a frame nor the unload may reach them now.
+    engine.RunFrame(FRAME);
+    engine.UnloadScene();
+    EXPECT_EQ(UiSystem::GetCurrent(), nullptr);
+}

@@ -142,7 +142,10 @@ Rect GetLastRect() { return g_pass ? g_pass->lastRect : Rect(); }
 }  // namespace GUI
 
 OverlaySystem::OverlaySystem() : pass_(std::make_unique<OverlayPass>()) {}
-OverlaySystem::~OverlaySystem() = default;
+// A system that goes before the engine leaves it, so no frame or unload reaches it.
+OverlaySystem::~OverlaySystem() {
+    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
+}
 
 void OverlaySystem::SetViewSize(int _width, int _height) {
     viewWidth_ = std::max(0, _width);
