@@ -118,7 +118,10 @@ void main() {
     vec3 sun = normalize(_SunDirection.xyz);
     float diffuse = max(dot(n, sun), 0.0);
     vec3 viewDir = normalize(toCamera);
-    float specular = pow(max(dot(reflect(-sun, n), viewDir), 0.0), 48.0) * _Specular;
+    // x^48 by squaring: six products instead of the log and exponent pow() costs a software rasteriser.
+    float r1 = max(dot(reflect(-sun, n), viewDir), 0.0);
+    float r2 = r1 * r1, r4 = r2 * r2, r8 = r4 * r4, r16 = r8 * r8;
+    float specular = r16 * r16 * r16 * _Specular;
     vec3 c = albedo.rgb * (_AmbientColor.rgb + _SunColor.rgb * diffuse) + _SunColor.rgb * specular + _EmissionColor.rgb;
     if (_Fog > 0.5) c = ApplyFog(c, length(toCamera));
     o_Color = vec4(c, albedo.a);
