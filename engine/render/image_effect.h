@@ -94,7 +94,6 @@ private:
 
     std::unique_ptr<Material> prefilter_, down_, up_, compositeVignette_;
     Material* foldedVignette_ = nullptr;  // this frame's vignette, applied in the composite
-
 };
 
 }  // namespace engine

@@ -7,8 +7,8 @@
 // screen onto the window. When the rendering resolution is the window's, the
 // last component on the last camera gets the window itself as its destination,
 // which saves that copy (an effect must only write its destination, as they do);
-// an effect may fold the next one into its own pass (see image_effect.h). UI draw lists handed to SubmitUi are drawn after that
-// at the window's own size. Without a GL context (headless) the same culling,
+// an effect may fold the next one into its own pass (see image_effect.h). UI
+// draw lists handed to SubmitUi are drawn after that at the window's own size. Without a GL context (headless) the same culling,
 // sorting, batching, effect calls and statistics run; nothing is drawn.
 //
 // Only one renderer exists at a time (Current()).
