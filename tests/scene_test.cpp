@@ -465,3 +465,18 @@ TEST(Routines, EndOfFrameWaitStartedInThatPassResumesNextFrame) {
     h.Frame();
     EXPECT_EQ(h.Take(), (Calls{"late@3"}));
 }
+
+TEST(Templates, SearchReachesComponentsBelowTheTemplateRoot) {
+    Harness h;
+    GameObject* tmpl = nullptr;
+    h.build = [&](Scene& _s) {
+        tmpl = _s.CreateTemplate("Aircraft");
+        GameObject* wing = _s.CreateObject("wing", &tmpl->GetTransform());
+        _s.CreateObject("aileron", &wing->GetTransform())->AddComponent<Recorder>(&h.calls, "aileron");
+    };
+    h.Load();
+    EXPECT_NE(tmpl->GetComponentInChildren<Recorder>(), nullptr) << "a template is searched whole, as its clones are";
+    std::vector<Recorder*> all;
+    tmpl->GetComponentsInChildren(all);
+    EXPECT_EQ(all.size(), 1u);
+}

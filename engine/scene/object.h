@@ -271,7 +271,7 @@ T* GameObject::GetComponent() const {
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool _includeInactive) const {
-    if (!_includeInactive && !activeInHierarchy_ && !isTemplate_) return nullptr;
+    if (!_includeInactive && !activeInHierarchy_ && !IsTemplateTree()) return nullptr;
     if (T* t = GetComponent<T>()) return t;
     for (int i = 0; i < transform_.GetChildCount(); ++i) {
         const GameObject& child = transform_.GetChild(i)->GetGameObject();
