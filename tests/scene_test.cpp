@@ -480,3 +480,23 @@ TEST(Templates, SearchReachesComponentsBelowTheTemplateRoot) {
     tmpl->GetComponentsInChildren(all);
     EXPECT_EQ(all.size(), 1u);
 }
+
+TEST(EngineSystems, ASystemThatGoesFirstLeavesTheEngine) {
+    struct Counting : EngineSystem {
+        int* frames;
+        explicit Counting(int* _frames) : frames(_frames) {}
+        void EndFrame() override { ++*frames; }
+    };
+    Harness h;
+    h.build = [](Scene& _s) { _s.CreateObject("x"); };
+    h.Load();
+    int frames = 0;
+    {
+        Counting system(&frames);
+        h.engine.AddSystem(&system);
+        h.Frame();
+    }
+    // The engine must not reach the destroyed system.
+    h.Frame();
+    EXPECT_EQ(frames, 1);
+}

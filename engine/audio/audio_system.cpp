@@ -27,7 +27,6 @@ AudioSystem::~AudioSystem() {
     }
     sources_.clear();
     device_->StopAllVoices();
-    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
 }
 
 AudioSystem* AudioSystem::Current() { return g_current; }

@@ -63,7 +63,6 @@ PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* b : bodies_) b->slot_ = -1;
     for (Collider* c : colliders_) c->slot_ = -1;
     if (g_current == this) g_current = nullptr;
-    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
 }
 
 PhysicsWorld* PhysicsWorld::Current() { return g_current; }

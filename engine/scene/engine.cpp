@@ -62,6 +62,10 @@ int SceneManager::GetActiveSceneIndex() {
 
 // ---- Engine ----------------------------------------------------------------
 
+EngineSystem::~EngineSystem() {
+    if (g_engine) g_engine->RemoveSystem(this);
+}
+
 Engine::Engine() {
     assert(!g_engine && "one engine at a time");
     g_engine = this;

@@ -22,7 +22,8 @@ namespace engine {
 
 class EngineSystem {
 public:
-    virtual ~EngineSystem() = default;
+    // A system that goes before the engine leaves it, so the engine never calls a freed one.
+    virtual ~EngineSystem();
     virtual void BeginFrame() {}
     virtual void FixedStep(float /*_dt*/) {}
     virtual void Render() {}

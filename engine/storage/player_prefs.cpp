@@ -172,10 +172,6 @@ const std::string& PlayerPrefs::GetLocation() { return State().backend->GetLocat
 PrefsBackend& PlayerPrefs::GetBackend() { return *State().backend; }
 
 // A system that goes before the engine leaves it, so no frame reaches it.
-PrefsSystem::~PrefsSystem() {
-    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
-}
-
 void PrefsSystem::EndFrame() { PlayerPrefs::Save(); }
 
 }  // namespace engine

@@ -62,7 +62,6 @@ public:
 // Writes the frame's settings changes at the frame's end; add one to the Engine.
 class PrefsSystem final : public EngineSystem {
 public:
-    ~PrefsSystem() override;
     void EndFrame() override;
 };
 

@@ -141,12 +141,11 @@ Rect GetLastRect() { return g_pass ? g_pass->lastRect : Rect(); }
 
 }  // namespace GUI
 
+// Out of line: the pass state is an incomplete type in the header.
+OverlaySystem::~OverlaySystem() = default;
+
 OverlaySystem::OverlaySystem() : pass_(std::make_unique<OverlayPass>()) {}
 // A system that goes before the engine leaves it, so no frame or unload reaches it.
-OverlaySystem::~OverlaySystem() {
-    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
-}
-
 void OverlaySystem::SetViewSize(int _width, int _height) {
     viewWidth_ = std::max(0, _width);
     viewHeight_ = std::max(0, _height);

@@ -63,7 +63,6 @@ UiSystem::UiSystem() {
 
 UiSystem::~UiSystem() {
     if (g_current == this) g_current = nullptr;
-    if (Engine::Exists()) Engine::Get().RemoveSystem(this);
 }
 
 UiSystem* UiSystem::GetCurrent() { return g_current; }
