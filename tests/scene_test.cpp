@@ -226,14 +226,21 @@ public:
     }
 };
 
+// A loaded scene with one routine host that records into the harness.
+struct RoutineHarness : Harness {
+    RoutineHost* host = nullptr;
+    RoutineHarness() {
+        build = [this](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
+        Load();
+        host->log = &calls;
+    }
+};
+
 }  // namespace
 
 TEST(Routines, StartRunsAtOnceToTheFirstWaitAndTimedWaitsFollowScaledTime) {
-    Harness h;
-    RoutineHost* host = nullptr;
-    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
-    h.Load();
-    host->log = &h.calls;
+    RoutineHarness h;
+    RoutineHost* host = h.host;
     h.Frame();  // frame 1
     RoutineHandle handle = host->StartRoutine(host->WaitThen(0.1f, "w"));
     EXPECT_EQ(h.Take(), (Calls{"w.begin@1"}));
@@ -247,11 +254,8 @@ TEST(Routines, StartRunsAtOnceToTheFirstWaitAndTimedWaitsFollowScaledTime) {
 }
 
 TEST(Routines, TimeScaleZeroFreezesOnlyTimedWaits) {
-    Harness h;
-    RoutineHost* host = nullptr;
-    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
-    h.Load();
-    host->log = &h.calls;
+    RoutineHarness h;
+    RoutineHost* host = h.host;
     h.Frame();
     host->StartRoutine(host->WaitThen(0.05f, "w"));
     host->StartRoutine(host->NextThenEnd());
@@ -265,11 +269,8 @@ TEST(Routines, TimeScaleZeroFreezesOnlyTimedWaits) {
 }
 
 TEST(Routines, StoppedWithTheirComponentOrObject) {
-    Harness h;
-    RoutineHost* host = nullptr;
-    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
-    h.Load();
-    host->log = &h.calls;
+    RoutineHarness h;
+    RoutineHost* host = h.host;
     RoutineHandle a = host->StartRoutine(host->WaitThen(0.05f, "a"));
     host->GetGameObject().SetActive(false);
     EXPECT_FALSE(a.IsRunning());
@@ -285,11 +286,8 @@ TEST(Routines, StoppedWithTheirComponentOrObject) {
 }
 
 TEST(Routines, AwaitingARoutineWaitsForItToFinish) {
-    Harness h;
-    RoutineHost* host = nullptr;
-    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
-    h.Load();
-    host->log = &h.calls;
+    RoutineHarness h;
+    RoutineHost* host = h.host;
     h.Frame();
     RoutineHandle p = host->StartRoutine(host->Parent());
     for (int i = 0; i < 5; ++i) h.Frame();
@@ -298,11 +296,8 @@ TEST(Routines, AwaitingARoutineWaitsForItToFinish) {
 }
 
 TEST(Routines, SceneLoadAskedInsideARoutineHappensAtTheEndOfTheFrame) {
-    Harness h;
-    RoutineHost* host = nullptr;
-    h.build = [&](Scene& _s) { host = _s.CreateObject("h")->AddComponent<RoutineHost>(); };
-    h.Load();
-    host->log = &h.calls;
+    RoutineHarness h;
+    RoutineHost* host = h.host;
     host->StartRoutine(host->LoadSceneThenGoOn());
     h.Frame();
     EXPECT_EQ(h.Take(), (Calls{"after load request", "end of frame still in old scene"}));
