@@ -138,13 +138,15 @@ int Run(const Options& _options) {
             platform->Present();
             if (last || engine.IsQuitRequested()) break;
         }
+        // The benchmark's line comes last, after the summary, so scripts can read it with tail.
+        double fps = frame / std::max(wallElapsed(), 1e-6);
+        PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
         if (bench && systems.renderer) {
             const RenderStats& stats = systems.renderer->GetStats();
-            std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n",
-                        FormatNumber(frame / std::max(wallElapsed(), 1e-6), "0").c_str(), stats.drawCalls,
-                        stats.triangles);
+            std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n", FormatNumber(fps, "0").c_str(),
+                        stats.drawCalls, stats.triangles);
+            std::fflush(stdout);
         }
-        PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
         engine.UnloadScene();
     }
     PlayerPrefs::Close();
