@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/image_effect.h"
+#include "game/missions/game_missions.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "tests/game_fixture.h"
@@ -81,11 +82,14 @@ TEST(GameBattle, SceneHoldsTheFleetThePoolsAndTheTypedModels) {
     EXPECT_EQ(summary.credits, 0);
 }
 
-TEST(GameBattle, WavesComeWhenNoneIsUp) {
+TEST(GameBattle, FirstMissionComesAfterSixOrSevenSecondsAndTheLogHoldsNoStandIn) {
     BattleRun run({});
     for (int i = 0; i < 60 * 8; ++i) run.Frame();
-    EXPECT_TRUE(Log::Contains("[Battle] enemy wave 1"));
-    EXPECT_EQ(GameManager::Instance->GetAirEnemyCount(false), 3);
+    EXPECT_EQ(Log::Count("[Mission] starting new mission: "), 1);
+    EXPECT_EQ(Log::Count("[Mission] introducing commander.."), 1);
+    EXPECT_FALSE(Log::Contains("[Battle]"));
+    ASSERT_NE(GameMissions::Instance, nullptr);
+    EXPECT_NE(GameMissions::Instance->GetCurrentMission(), GameMissions::MissionType::none);
 }
 
 TEST(GameBattle, AutopilotShootsDownEnemies) {

@@ -57,6 +57,8 @@ struct Options {
     bool enemyGravity = true;
     bool playerOverheats = true;
     int warshipCount = 4;
+    // Runs after the HUD is built and before the match manager (the missions' place).
+    std::function<void(Scene&)> beforeManager;
     // Runs on the built scene, before it wakes.
     std::function<void(Scene&)> extra;
 };
@@ -179,6 +181,7 @@ inline void BuildTinyBattle(Scene& _s, const Options& _o) {
     GameHUD* hud = _s.CreateObject("HUD")->AddComponent<GameHUD>();
     hud->joystick = _s.CreateObject("Joystick", nullptr, false);
 
+    if (_o.beforeManager) _o.beforeManager(_s);
     GameManager* gm = _s.CreateObject("GameManager")->AddComponent<GameManager>();
     gm->startWithIntro = false;
     gm->warshipCount = _o.warshipCount;

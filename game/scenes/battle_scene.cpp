@@ -2,7 +2,7 @@
 // grouped per object, and the objects built in the order of the frame: the
 // autopilot's input first (when asked for), then the player pilot and its body,
 // the enemy and escort templates, the gun-carrying models, the HUD, the
-// missions stand-in and last the match manager.
+// missions and the radio, and last the match manager.
 //
 // Physics layers: the player's aircraft, other aircraft, the player's rounds,
 // everybody else's rounds and the ships. Rounds never touch rounds, the
@@ -37,7 +37,7 @@
 #include "game/flight/player.h"
 #include "game/flight/warship.h"
 #include "game/scenes/art/art.h"
-#include "game/scenes/battle_director.h"
+#include "game/scenes/battle_tools.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "game/view/camera_control.h"
@@ -129,12 +129,6 @@ struct MatchTuning {
     int carrierEvery = 4;
 };
 
-struct WaveTuning {
-    int waveSize = 3;
-    float firstWaveDelay = 6.0f;
-    float nextWaveDelay = 5.0f;
-};
-
 constexpr FighterTuning PLAYER_ZERO{
     .type = AircraftType::Mitsubishi_A6M_Zero, .topSpeed = 140.0f, .mass = 2400.0f, .drag = 0.9f,
     .angularDrag = 2.0f, .colliderScale = 1.0f, .layer = Layer::PLAYER};
@@ -152,7 +146,6 @@ constexpr WingTrailTuning WING_TRAILS{};
 constexpr BulletTuning BULLET{.mass = 1.0f, .radius = 0.6f};
 constexpr CameraTuning CHASE_CAMERA{};
 constexpr MatchTuning MATCH{};
-constexpr WaveTuning WAVES{};
 constexpr Vector3 RAFT_PARKED = {0.0f, 0.0f, -60000.0f};
 
 // ---- Helpers ---------------------------------------------------------------------
@@ -436,11 +429,8 @@ void BuildBattleScene(Scene& _scene) {
     GameHUD* hud = _scene.CreateObject("HUD")->AddComponent<GameHUD>();
     hud->joystick = BuildJoystick(_scene);
 
-    BattleWaves* waves = _scene.CreateObject("Missions")->AddComponent<BattleWaves>();
-    waves->waveSize = WAVES.waveSize;
-    waves->firstWaveDelay = WAVES.firstWaveDelay;
-    waves->nextWaveDelay = WAVES.nextWaveDelay;
-    waves->endAfter = flags.endAfter;
+    if (flags.endAfter >= 0.0f) _scene.CreateObject("TimedLoss")->AddComponent<BattleTimedLoss>()->endAfter = flags.endAfter;
+    BuildBattleMissions(_scene);
 
     GameManager* gm = _scene.CreateObject("GameManager")->AddComponent<GameManager>();
     gm->startWithIntro = MATCH.startWithIntro;

@@ -26,3 +26,5 @@ RunSummary GetRunSummary();
 
 // The battle's builder (scene 2), also used by tests and benchmarks.
 void BuildBattleScene(engine::Scene& _scene);
+// The battle's mission director and radio (battle_missions.cpp).
+void BuildBattleMissions(engine::Scene& _scene);

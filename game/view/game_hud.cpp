@@ -34,6 +34,13 @@ void GameHUD::RegisterTarget(Airplane* _thePlane) {
     targetsUICache.push_back(target);
 }
 
+void GameHUD::SetSubtitle(const std::string& _content, float _duration) {
+    const GameManager* gm = GameManager::Instance;
+    if (gm && gm->subtitleLanguage == GameManager::Language::off) return;
+    subtitleDuration = _duration;
+    subtitleText = "<color=blue>[Commander]</color>\n" + _content;
+}
+
 void GameHUD::Update() {
     UpdateMissionIndicators();
     UpdateCrosshair();

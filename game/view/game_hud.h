@@ -38,8 +38,13 @@ public:
     engine::GameObject* joystick = nullptr;
     float hitMarkTimer = 0.0f;
     std::vector<TargetUI> targetsUICache;
+    // The radio's subtitle line and the seconds it stays up.
+    std::string subtitleText;
+    float subtitleDuration = 0.0f;
 
     void HitMark() { hitMarkTimer = 0.25f; }
+    // Shows a radio line under the commander's name, unless subtitles are off.
+    void SetSubtitle(const std::string& _content, float _duration);
     // Gives a pooled enemy its indicator for the whole match.
     void RegisterTarget(Airplane* _thePlane);
     engine::Routine ShowGameResults();

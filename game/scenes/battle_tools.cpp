@@ -1,10 +1,7 @@
-#include "game/scenes/battle_director.h"
+#include "game/scenes/battle_tools.h"
 
 #include <cmath>
-#include <string>
 
-#include "engine/core/log.h"
-#include "engine/scene/time.h"
 #include "game/core/game_manager.h"
 #include "game/flight/airplane.h"
 #include "game/flight/airplane_machine_gun.h"
@@ -13,53 +10,41 @@
 
 using engine::Vector3;
 
-void BattleWaves::Start() { waveTimer = firstWaveDelay; }
-
-void BattleWaves::Update() {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) return;
-    EndMatchWhenAsked();
-    const Airplane* own = Player::Instance ? Player::Instance->GetMyPlane() : nullptr;
-    if (!own || own->health <= 0.0f) return;
-    if (gm->GetAirEnemyCount(false) > 0) {
-        waveTimer = nextWaveDelay;
-        return;
-    }
-    waveTimer -= engine::Time::DeltaTime();
-    if (waveTimer > 0.0f) return;
-    waveTimer = nextWaveDelay;
-    gm->SummonAirEnemy(waveSize);
-    ++wavesSummoned;
-    engine::Log::Info("Battle", "enemy wave " + std::to_string(wavesSummoned));
-}
-
-void BattleWaves::EndMatchWhenAsked() {
-    if (endAfter < 0.0f || endDealt || GameManager::Instance->GetMatchTime() < endAfter) return;
-    Airplane* own = Player::Instance ? Player::Instance->GetMyPlane() : nullptr;
-    if (!own) return;
-    endDealt = true;
-    own->ApplyDamage(Airplane::CRASH_DAMAGE);
-}
-
 // A control scheme number outside the list leaves the pilot's input as given.
 void BattleAutopilot::Update() {
     Player* player = Player::Instance;
     const Airplane* own = player ? player->GetMyPlane() : nullptr;
     if (!own) return;
     player->controlType = static_cast<Player::ControlType>(-1);
+    const Vector3 position = own->GetTransform().GetPosition();
     const Airplane* enemy = NearestLivingEnemy(*own);
-    if (!enemy) {
+    Vector3 goal;
+    if (enemy) goal = enemy->GetTransform().GetPosition();
+    else if (!RaftToFind(goal)) {
         player->inputX = 0.0f;
         return;
     }
-    const Vector3 offset = enemy->GetTransform().GetPosition() - own->GetTransform().GetPosition();
-    const float desired = std::atan2(offset.x, offset.z) * engine::Mathf::Rad2Deg;
-    const float error = engine::Mathf::DeltaAngle(player->rotateTowards, desired);
-    player->inputX = engine::Mathf::Clamp(error / fullInputError, -1.0f, 1.0f);
+    const Vector3 offset = goal - position;
+    SteerTowards(*player, offset);
     const float cosCone = std::cos(fireConeDegrees * engine::Mathf::Deg2Rad);
     const bool inCone = Vector3::Dot(own->GetTransform().Forward(), offset.Normalized()) > cosCone;
     AirplaneMachineGun* gun = own->GetMachineGun();
-    if (inCone && offset.Magnitude() < fireRange && gun) gun->Fire();
+    if (enemy && inCone && offset.Magnitude() < fireRange && gun) gun->Fire();
+}
+
+void BattleAutopilot::SteerTowards(Player& _player, Vector3 _offset) const {
+    const float desired = std::atan2(_offset.x, _offset.z) * engine::Mathf::Rad2Deg;
+    const float error = engine::Mathf::DeltaAngle(_player.rotateTowards, desired);
+    _player.inputX = engine::Mathf::Clamp(error / fullInputError, -1.0f, 1.0f);
+}
+
+// The raft of a running search, which the autopilot knows exactly.
+bool BattleAutopilot::RaftToFind(Vector3& _raft) const {
+    if (!GameManager::Instance) return false;
+    const GameManager::LocateObjective& objective = GameManager::Instance->GetLocateObjective();
+    if (objective.searchPos == Vector3::zero() || objective.spotted) return false;
+    _raft = objective.locatePos;
+    return true;
 }
 
 const Airplane* BattleAutopilot::NearestLivingEnemy(const Airplane& _own) const {
@@ -76,4 +61,12 @@ const Airplane* BattleAutopilot::NearestLivingEnemy(const Airplane& _own) const 
         }
     }
     return nearest;
+}
+
+void BattleTimedLoss::Update() {
+    if (dealt || !GameManager::Instance || GameManager::Instance->GetMatchTime() < endAfter) return;
+    Airplane* own = Player::Instance ? Player::Instance->GetMyPlane() : nullptr;
+    if (!own) return;
+    dealt = true;
+    own->ApplyDamage(Airplane::CRASH_DAMAGE);
 }
