@@ -117,7 +117,7 @@ int main() {
     const long long allocations = g_allocations.load() - allocationsBefore;
 
     int inPlay = 0, flying = 0;
-    for (const Bullet* round : gm.bulletCache) flying += round->GetGameObject().IsActiveSelf() ? 1 : 0;
+    for (const Bullet* round : engine::Live(gm.bulletCache)) flying += round->GetGameObject().IsActiveSelf() ? 1 : 0;
     inPlay = gm.GetAirEnemyCount(false);
     const double frameMs = std::chrono::duration<double, std::milli>(end - start).count() / MEASURED_FRAMES;
     std::printf("enemies in play %d, rounds in flight at the end %d\n", inPlay, flying);

@@ -54,7 +54,7 @@ TEST(GameBattle, SceneHoldsTheFleetThePoolsAndTheTypedModels) {
     GameManager& gm = *GameManager::Instance;
     EXPECT_EQ(gm.warshipCache.size(), 16u);
     int carriers = 0;
-    for (Warship* ship : gm.warshipCache) {
+    for (Warship* ship : engine::Live(gm.warshipCache)) {
         const ShipModelChooser* chooser = ship->GetComponent<ShipModelChooser>();
         ASSERT_NE(chooser, nullptr);
         carriers += chooser->carrier->IsActiveSelf() ? 1 : 0;

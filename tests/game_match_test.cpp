@@ -15,7 +15,7 @@ float Horizontal(Vector3 _a, Vector3 _b) { return std::hypot(_a.x - _b.x, _a.z -
 
 int ActiveEnemies(GameManager& _gm) {
     int n = 0;
-    for (EnemyPlane* e : _gm.enemyAirplaneCache) n += e->GetGameObject().IsActiveSelf() ? 1 : 0;
+    for (EnemyPlane* e : engine::Live(_gm.enemyAirplaneCache)) n += e->GetGameObject().IsActiveSelf() ? 1 : 0;
     return n;
 }
 
@@ -31,7 +31,7 @@ TEST(GameMatch, PoolsAreFilledBeforeTheFirstFrame) {
     EXPECT_FALSE(b.Gm().GetEscortPlane()->GetGameObject().IsActiveSelf());
     EXPECT_EQ(ActiveEnemies(b.Gm()), 0);
     EXPECT_EQ(GameHUD::Instance->targetsUICache.size(), 10u);
-    for (const Bullet* bullet : b.Gm().bulletCache) EXPECT_FALSE(bullet->GetGameObject().IsActiveSelf());
+    for (const Bullet* bullet : engine::Live(b.Gm().bulletCache)) EXPECT_FALSE(bullet->GetGameObject().IsActiveSelf());
     // The pooled enemies already carry their model's gun.
     EXPECT_NE(b.Enemy(0).GetMachineGun(), nullptr);
     EXPECT_EQ(b.Gm().GetLocateObjective().searchPos, Vector3::zero());
@@ -42,7 +42,7 @@ TEST(GameMatch, BulletRingStartsAtOneAndWraps) {
     b.Start();
     GameManager& gm = b.Gm();
     for (int call = 1; call <= 301; ++call) {
-        const Bullet* expected = gm.bulletCache[static_cast<size_t>(call % 300)];
+        const Bullet* expected = gm.bulletCache[static_cast<size_t>(call % 300)].Get();
         ASSERT_EQ(gm.GetBullet(), expected) << "call " << call << " should hand out entry " << call % 300;
     }
 }
@@ -54,7 +54,7 @@ TEST(GameMatch, SummonBringsOnlyIdleEnemiesOntoTheWideCircle) {
     gm.SummonAirEnemy(8);
     EXPECT_EQ(ActiveEnemies(gm), 8);
     const Vector3 player = b.Pilot().GetTransform().GetPosition();
-    for (EnemyPlane* e : gm.enemyAirplaneCache) {
+    for (EnemyPlane* e : engine::Live(gm.enemyAirplaneCache)) {
         if (!e->GetGameObject().IsActiveSelf()) continue;
         const Vector3 p = e->GetTransform().GetPosition();
         EXPECT_GE(Horizontal(p, player), 4000.0f - 0.01f);
@@ -280,7 +280,7 @@ TEST(GameMatch, ToggleWarshipsSetsAllToTheOppositeOfTheFirst) {
     GameManager& gm = b.Gm();
     gm.warshipCache[2]->GetGameObject().SetActive(false);
     gm.ToggleWarships();
-    for (Warship* ship : gm.warshipCache) EXPECT_FALSE(ship->GetGameObject().IsActiveSelf());
+    for (Warship* ship : engine::Live(gm.warshipCache)) EXPECT_FALSE(ship->GetGameObject().IsActiveSelf());
     gm.ToggleWarships();
-    for (Warship* ship : gm.warshipCache) EXPECT_TRUE(ship->GetGameObject().IsActiveSelf());
+    for (Warship* ship : engine::Live(gm.warshipCache)) EXPECT_TRUE(ship->GetGameObject().IsActiveSelf());
 }

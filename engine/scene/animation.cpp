@@ -125,7 +125,9 @@ void Animator::LateUpdate() {
 void Animator::Apply() {
     for (const Bound& b : bound_) {
         float v = b.track->curve.Evaluate(time_);
-        Transform& t = *b.target;
+        Transform* target = b.target.Get();
+        if (!target) continue;
+        Transform& t = *target;
         int p = static_cast<int>(b.track->property);
         if (p <= static_cast<int>(AnimatedProperty::LocalPositionZ)) {
             Vector3 pos = t.GetLocalPosition();

@@ -71,6 +71,12 @@ public:
     std::string speedParameter;        // e.g. "Speed"; empty: no parameter
     float speed = 1.0f;
 
+    Animator() = default;
+    // Designer state only: a copy binds its tracks to its own hierarchy when it starts.
+    Animator(const Animator& _other)
+        : Component(_other), clips(_other.clips), speedParameter(_other.speedParameter), speed(_other.speed),
+          parameters_(_other.parameters_), current_(_other.current_), time_(_other.time_) {}
+
     void SetFloat(const std::string& _name, float _value);
     // 0 when the parameter was never set.
     float GetFloat(const std::string& _name) const;
@@ -82,7 +88,6 @@ public:
 
     void Start() override;
     void LateUpdate() override;
-    void RemapReferences(const CloneMap&) override { bound_.clear(); }
 
 private:
     struct Parameter {
@@ -90,8 +95,8 @@ private:
         float value;
     };
     struct Bound {
-        Transform* target;
-        const AnimationTrack* track;
+        Ref<Transform> target;
+        const AnimationTrack* track;  // into this animator's own clips
     };
     void Bind();
     void Apply();

@@ -189,13 +189,22 @@ void Component::StopAllRoutines() { RoutineScheduler::Current().StopOwner(this);
 
 // ---- GameObject ------------------------------------------------------------
 
-GameObject::GameObject(Scene* _scene, std::string _name) : scene_(_scene), name_(std::move(_name)), transform_(this) {}
+GameObject::GameObject(Scene* _scene, std::string _name)
+    : scene_(_scene), handle_(_scene->GetHandles().Acquire(this)), name_(std::move(_name)), transform_(this) {}
 
-GameObject::~GameObject() = default;
+HandleTable& GameObject::GetHandleTable() const { return scene_->GetHandles(); }
+
+// No slot may outlive its target, whichever way the object goes.
+GameObject::~GameObject() {
+    HandleTable& handles = scene_->GetHandles();
+    for (const auto& c : components_) handles.Release(c->handle_);
+    handles.Release(handle_);
+}
 
 Component* GameObject::Attach(std::unique_ptr<Component> _component) {
     Component* c = _component.get();
     c->owner_ = this;
+    c->handle_ = scene_->GetHandles().Acquire(c);
     components_.push_back(std::move(_component));
     // Template subtrees never join the frame loop; their clones do.
     if (!IsTemplateTree()) scene_->Register(c);

@@ -13,14 +13,16 @@
 // rendering or audio: those modules attach their own components.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/handle.h"
 #include "engine/scene/routine.h"
 
 namespace engine {
@@ -30,26 +32,6 @@ class Scene;
 class Component;
 struct Collision;
 class RenderTexture;
-
-// Old-to-new mapping made while cloning a template, so that cloned components
-// can point into their own copy instead of the template.
-class CloneMap {
-public:
-    void Add(const void* _from, void* _to) { map_[_from] = _to; }
-    // The clone of `_p` when `_p` was part of the cloned tree, else `_p` itself.
-    template <class T>
-    T* Remap(T* _p) const {
-        auto it = map_.find(_p);
-        return it == map_.end() ? _p : static_cast<T*>(it->second);
-    }
-    template <class T>
-    void RemapAll(std::vector<T*>& _ptrs) const {
-        for (T*& p : _ptrs) p = Remap(p);
-    }
-
-private:
-    std::unordered_map<const void*, void*> map_;
-};
 
 class Transform {
 public:
@@ -166,12 +148,11 @@ public:
     // Image effects: read `_source`, write `_destination` (Render module).
     virtual void OnRenderImage(RenderTexture*, RenderTexture*) {}
     virtual void OnGUI() {}
-    // Called on a freshly cloned component: point designer references into the clone.
-    virtual void RemapReferences(const CloneMap&) {}
 
     // Engine bookkeeping.
     bool IsStarted() const { return started_; }
     bool IsDestroyed() const { return destroyed_; }
+    Handle GetHandle() const { return handle_; }
 
 private:
     friend class GameObject;
@@ -180,6 +161,7 @@ private:
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
     GameObject* owner_ = nullptr;
+    Handle handle_;  // this component's slot in its scene's HandleTable
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -206,6 +188,8 @@ public:
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
     Scene& GetScene() const { return *scene_; }
+    Handle GetHandle() const { return handle_; }
+    HandleTable& GetHandleTable() const;
 
     bool IsActiveSelf() const { return activeSelf_; }
     bool IsActiveInHierarchy() const { return activeInHierarchy_; }
@@ -244,6 +228,7 @@ private:
     }
 
     Scene* scene_;
+    Handle handle_;  // this object's slot in its scene's HandleTable
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -254,6 +239,88 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// A checked reference to a GameObject, its Transform (named through its object) or a
+// Component. It reads empty once its target is destroyed or its scene unloaded, a
+// pooled object that is only deactivated stays alive, and cloning a template points
+// every reference copied with it into the copy. Keep these in components; keep the raw
+// pointer that Get() returns only for the length of a call.
+template <class T>
+class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* _target) : RefBase(_target ? &OwnerOf(_target)->GetHandleTable() : nullptr, HandleOf(_target)) {}
+
+    // The target, or nullptr once it is gone.
+    T* Get() const {
+        void* target = Resolve();
+        if constexpr (std::is_same_v<T, GameObject>) return static_cast<GameObject*>(target);
+        else if constexpr (std::is_same_v<T, Transform>)
+            return target ? &static_cast<GameObject*>(target)->GetTransform() : nullptr;
+        else return static_cast<T*>(static_cast<Component*>(target));
+    }
+    T* operator->() const {
+        T* target = Get();
+        assert(target && "use of an empty Ref: test it first");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // Equal when both name the same live target (or both read empty).
+    bool operator==(const Ref& _other) const { return Get() == _other.Get(); }
+    bool operator==(const T* _other) const { return Get() == _other; }
+
+private:
+    static const GameObject* OwnerOf(const T* _target) {
+        if constexpr (std::is_same_v<T, GameObject>) return _target;
+        else if constexpr (std::is_same_v<T, Transform>) return &_target->GetGameObject();
+        else return &static_cast<const Component*>(_target)->GetGameObject();
+    }
+    static Handle HandleOf(const T* _target) {
+        if (!_target) return {};
+        if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Transform>) return OwnerOf(_target)->GetHandle();
+        else return static_cast<const Component*>(_target)->GetHandle();
+    }
+};
+
+// The live targets of a list of references, skipping those that read empty:
+//     for (EnemyPlane* enemy : Live(enemies)) ...
+template <class T>
+class LiveRange {
+public:
+    class Iterator {
+    public:
+        Iterator(const Ref<T>* _at, const Ref<T>* _end) : at_(_at), end_(_end) { SkipEmpty(); }
+        T* operator*() const { return at_->Get(); }
+        Iterator& operator++() {
+            ++at_;
+            SkipEmpty();
+            return *this;
+        }
+        bool operator!=(const Iterator& _other) const { return at_ != _other.at_; }
+
+    private:
+        void SkipEmpty() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        const Ref<T>* at_;
+        const Ref<T>* end_;
+    };
+
+    explicit LiveRange(const std::vector<Ref<T>>& _refs) : begin_(_refs.data()), end_(_refs.data() + _refs.size()) {}
+    Iterator begin() const { return {begin_, end_}; }
+    Iterator end() const { return {end_, end_}; }
+
+private:
+    const Ref<T>* begin_;
+    const Ref<T>* end_;
+};
+
+template <class T>
+LiveRange<T> Live(const std::vector<Ref<T>>& _refs) {
+    return LiveRange<T>(_refs);
+}
 
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... _args) {

@@ -28,10 +28,10 @@ GameObject* Scene::CreateTemplate(std::string _name) {
     return o;
 }
 
-GameObject* Scene::CloneTree(const GameObject& _src, Transform* _parent, CloneMap& _map,
-                             std::vector<Component*>& _cloned) {
+GameObject* Scene::CloneTree(const GameObject& _src, Transform* _parent, std::vector<Component*>& _cloned) {
     objects_.push_back(std::make_unique<GameObject>(this, _src.name_));
     GameObject* o = objects_.back().get();
+    handles_.MapClone(_src.handle_, o->handle_);
     o->tag_ = _src.tag_;
     o->layer_ = _src.layer_;
     o->activeSelf_ = _src.activeSelf_;
@@ -43,27 +43,34 @@ GameObject* Scene::CloneTree(const GameObject& _src, Transform* _parent, CloneMa
         t.parent_ = _parent;
         _parent->children_.push_back(&t);
     }
-    _map.Add(&_src, o);
-    _map.Add(&_src.transform_, &t);
     for (const auto& c : _src.components_) {
         if (c->destroyed_ || !c->cloner_) continue;
         std::unique_ptr<Component> copy = c->cloner_(*c);
         if (!copy) continue;
         copy->owner_ = o;
-        _map.Add(c.get(), copy.get());
+        copy->handle_ = handles_.Acquire(copy.get());
+        handles_.MapClone(c->handle_, copy->handle_);
         _cloned.push_back(copy.get());
         o->components_.push_back(std::move(copy));
     }
-    for (const Transform* child : _src.transform_.children_) CloneTree(child->GetGameObject(), &t, _map, _cloned);
+    for (const Transform* child : _src.transform_.children_) CloneTree(child->GetGameObject(), &t, _cloned);
     return o;
 }
 
-GameObject* Scene::Instantiate(const GameObject& _original, Transform* _parent) {
-    CloneMap map;
+// Copies the tree while the handle table records every reference copied with it, then
+// points those that name something inside the original at its copy. The copy joins the
+// frame loop only afterwards, so no callback sees a half-made clone.
+GameObject* Scene::CloneTemplate(const GameObject& _original, Transform* _parent) {
     std::vector<Component*> cloned;
-    GameObject* root = CloneTree(_original, _parent, map, cloned);
-    for (Component* c : cloned) c->RemapReferences(map);
+    handles_.BeginClone();
+    GameObject* root = CloneTree(_original, _parent, cloned);
+    handles_.EndClone();
     for (Component* c : cloned) Register(c);
+    return root;
+}
+
+GameObject* Scene::Instantiate(const GameObject& _original, Transform* _parent) {
+    GameObject* root = CloneTemplate(_original, _parent);
     root->transform_.MarkDirty();
     root->RefreshActive();
     return root;
@@ -71,12 +78,8 @@ GameObject* Scene::Instantiate(const GameObject& _original, Transform* _parent) 
 
 GameObject* Scene::Instantiate(const GameObject& _original, Vector3 _position, Quaternion _rotation,
                                Transform* _parent) {
-    CloneMap map;
-    std::vector<Component*> cloned;
-    GameObject* root = CloneTree(_original, _parent, map, cloned);
+    GameObject* root = CloneTemplate(_original, _parent);
     root->transform_.SetPositionAndRotation(_position, _rotation);
-    for (Component* c : cloned) c->RemapReferences(map);
-    for (Component* c : cloned) Register(c);
     root->RefreshActive();
     return root;
 }
@@ -102,12 +105,19 @@ void Scene::DestroyNow(GameObject* _object) {
         if (c->destroyed_) continue;
         RoutineScheduler::Current().StopOwner(c);
         if (c->awoken_) c->OnDestroy();
-        c->destroyed_ = true;
+        MarkDestroyed(c);
     }
     _object->destroyed_ = true;
+    handles_.Release(_object->handle_);
     if (_object->transform_.parent_) _object->transform_.parent_->RemoveChild(&_object->transform_);
     _object->transform_.parent_ = nullptr;
     componentsDirty_ = true;
+}
+
+// From here on, references to the component read empty.
+void Scene::MarkDestroyed(Component* _c) {
+    _c->destroyed_ = true;
+    handles_.Release(_c->handle_);
 }
 
 void Scene::FlushDestroyed() {
@@ -171,7 +181,7 @@ void Scene::Unload() {
         if (c->destroyed_) continue;
         RoutineScheduler::Current().StopOwner(c);
         if (c->awoken_) c->OnDestroy();
-        c->destroyed_ = true;
+        MarkDestroyed(c);
     }
     components_.clear();
     pendingDestroy_.clear();

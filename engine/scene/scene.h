@@ -1,7 +1,9 @@
 // A scene: the objects of one screen of the game (start screen, menu, battle).
 // It owns every object created in it, keeps all live components in creation
 // order for the frame loop, and discards everything when it is unloaded.
-// Destruction asked for during a frame happens after the frame's passes.
+// Destruction asked for during a frame happens after the frame's passes. It also
+// owns the slot table behind every Ref to its objects and components: a destroyed
+// target reads empty at once, and after Unload every Ref does.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,7 @@ public:
     // Live components in creation order (templates excluded).
     const std::vector<Component*>& GetComponents() const { return components_; }
     size_t GetObjectCount() const { return objects_.size(); }
+    HandleTable& GetHandles() { return handles_; }
 
     // Engine side.
     void BeginBuild() { building_ = true; }
@@ -53,9 +56,10 @@ public:
 private:
     friend class GameObject;
     void Register(Component* _c) { components_.push_back(_c); }
-    GameObject* CloneTree(const GameObject& _src, Transform* _parent, CloneMap& _map,
-                          std::vector<Component*>& _cloned);
+    GameObject* CloneTree(const GameObject& _src, Transform* _parent, std::vector<Component*>& _cloned);
+    GameObject* CloneTemplate(const GameObject& _original, Transform* _parent);
     void DestroyNow(GameObject* _object);
+    void MarkDestroyed(Component* _c);
 
     struct PendingDestroy {
         GameObject* object;
@@ -64,6 +68,7 @@ private:
     int index_;
     bool building_ = false;
     bool unloading_ = false;
+    HandleTable handles_;  // before the objects, which release their slots as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<PendingDestroy> pendingDestroy_;

@@ -39,9 +39,10 @@ void Selectable::ApplyState(SelectionState _state) {
     target->SetTint(c * colors_.colorMultiplier);
 }
 
-Graphic* Selectable::GetTargetGraphic() const { return targetGraphic_ ? targetGraphic_ : GetComponent<Graphic>(); }
+void Selectable::SetTargetGraphic(Graphic* _g) { targetGraphic_ = _g; }
 
-void Selectable::RemapReferences(const CloneMap& _map) { targetGraphic_ = _map.Remap(targetGraphic_); }
+Graphic* Selectable::GetTargetGraphic() const { return targetGraphic_ ? targetGraphic_.Get() : GetComponent<Graphic>(); }
+
 
 // ---- Toggle ------------------------------------------------------------------
 
@@ -56,6 +57,8 @@ void Toggle::SetIsOnWithoutNotify(bool _on) {
     UpdateGraphic();
 }
 
+Graphic* Toggle::GetGraphic() const { return graphic_.Get(); }
+
 void Toggle::SetGraphic(Graphic* _g) {
     graphic_ = _g;
     UpdateGraphic();
@@ -66,11 +69,6 @@ void Toggle::UpdateGraphic() {
 }
 
 void Toggle::Awake() { UpdateGraphic(); }
-
-void Toggle::RemapReferences(const CloneMap& _map) {
-    Selectable::RemapReferences(_map);
-    graphic_ = _map.Remap(graphic_);
-}
 
 // ---- Slider ------------------------------------------------------------------
 
@@ -112,6 +110,10 @@ float Slider::GetNormalizedValue() const {
 
 void Slider::SetNormalizedValue(float _t) { SetValue(Mathf::Lerp(minValue_, maxValue_, _t)); }
 
+RectTransform* Slider::GetFillRect() const { return fillRect_.Get(); }
+
+RectTransform* Slider::GetHandleRect() const { return handleRect_.Get(); }
+
 void Slider::SetFillRect(RectTransform* _r) {
     fillRect_ = _r;
     UpdateVisuals();
@@ -124,18 +126,18 @@ void Slider::SetHandleRect(RectTransform* _r) {
 
 void Slider::UpdateVisuals() {
     const float t = GetNormalizedValue();
-    if (fillRect_) {
-        fillRect_->SetAnchorMin({0.0f, fillRect_->GetAnchorMin().y});
-        fillRect_->SetAnchorMax({t, fillRect_->GetAnchorMax().y});
+    if (RectTransform* fill = fillRect_.Get()) {
+        fill->SetAnchorMin({0.0f, fill->GetAnchorMin().y});
+        fill->SetAnchorMax({t, fill->GetAnchorMax().y});
     }
-    if (handleRect_) {
-        handleRect_->SetAnchorMin({t, handleRect_->GetAnchorMin().y});
-        handleRect_->SetAnchorMax({t, handleRect_->GetAnchorMax().y});
+    if (RectTransform* handle = handleRect_.Get()) {
+        handle->SetAnchorMin({t, handle->GetAnchorMin().y});
+        handle->SetAnchorMax({t, handle->GetAnchorMax().y});
     }
 }
 
 void Slider::SetFromPointer(Vector2 _position) {
-    const RectTransform* track = handleRect_ ? handleRect_ : fillRect_;
+    const RectTransform* track = handleRect_ ? handleRect_.Get() : fillRect_.Get();
     const Transform* area = track ? track->GetTransform().GetParent() : nullptr;
     const Rect r = ComputeObjectLayout(area ? area->GetGameObject() : GetGameObject()).GetWorldRect();
     if (r.width <= 0.0f) return;
@@ -144,13 +146,11 @@ void Slider::SetFromPointer(Vector2 _position) {
 
 void Slider::Awake() { Set(value_, false); }
 
-void Slider::RemapReferences(const CloneMap& _map) {
-    Selectable::RemapReferences(_map);
-    fillRect_ = _map.Remap(fillRect_);
-    handleRect_ = _map.Remap(handleRect_);
-}
-
 // ---- Joystick ----------------------------------------------------------------
+
+RectTransform* Joystick::GetKnob() const { return knob_.Get(); }
+
+void Joystick::SetKnob(RectTransform* _knob) { knob_ = _knob; }
 
 void Joystick::OnPointerDown(const PointerEvent& _e) {
     held_ = true;
@@ -182,11 +182,6 @@ void Joystick::Publish(Vector2 _value, Vector2 _knobOffset) {
 
 void Joystick::OnDisable() {
     if (held_) Release();
-}
-
-void Joystick::RemapReferences(const CloneMap& _map) {
-    Selectable::RemapReferences(_map);
-    knob_ = _map.Remap(knob_);
 }
 
 }  // namespace engine

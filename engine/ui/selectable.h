@@ -7,7 +7,8 @@
 // state tint is normal, highlighted (pointer over it), pressed or disabled, each times
 // the colour multiplier, and it goes to the target graphic's tint, never to its colour.
 // References to other elements (target graphic, fill, handle, knob, checkmark) are
-// remapped when a template is cloned. Actions may change the controls that run them.
+// checked handles, so a cloned control points into its own copy. Actions may change
+// the controls that run them.
 #pragma once
 
 #include <string>
@@ -51,12 +52,10 @@ public:
     void SetColors(const ColorBlock& _colors) { colors_ = _colors; }
     // Unset, the Graphic on the same object.
     Graphic* GetTargetGraphic() const;
-    void SetTargetGraphic(Graphic* _g) { targetGraphic_ = _g; }
+    void SetTargetGraphic(Graphic* _g);
     SelectionState GetSelectionState() const { return state_; }
     // Sets the state and tints the target graphic for it.
     void ApplyState(SelectionState _state);
-
-    void RemapReferences(const CloneMap& _map) override;
 
     // UiSystem side.
     virtual void OnPointerDown(const PointerEvent&) {}
@@ -69,7 +68,7 @@ public:
 private:
     bool interactable_ = true;
     ColorBlock colors_;
-    Graphic* targetGraphic_ = nullptr;
+    Ref<Graphic> targetGraphic_;
     SelectionState state_ = SelectionState::Normal;
 };
 
@@ -89,18 +88,17 @@ public:
     void SetIsOn(bool _on);
     void SetIsOnWithoutNotify(bool _on);
     // The checkmark: shown (enabled) exactly while the toggle is on.
-    Graphic* GetGraphic() const { return graphic_; }
+    Graphic* GetGraphic() const;
     void SetGraphic(Graphic* _g);
 
     void Awake() override;
-    void RemapReferences(const CloneMap& _map) override;
     void OnPointerClick(const PointerEvent&) override { SetIsOn(!isOn_); }
 
 private:
     void UpdateGraphic();
 
     bool isOn_ = true;
-    Graphic* graphic_ = nullptr;
+    Ref<Graphic> graphic_;
 };
 
 class Slider : public Selectable {
@@ -121,13 +119,12 @@ public:
     void SetNormalizedValue(float _t);
     // The fill stretches from the left to the value; the handle sits at the value. The
     // pointer is read across the handle's parent rect (else the fill's, else the slider's).
-    RectTransform* GetFillRect() const { return fillRect_; }
+    RectTransform* GetFillRect() const;
     void SetFillRect(RectTransform* _r);
-    RectTransform* GetHandleRect() const { return handleRect_; }
+    RectTransform* GetHandleRect() const;
     void SetHandleRect(RectTransform* _r);
 
     void Awake() override;
-    void RemapReferences(const CloneMap& _map) override;
     void OnPointerDown(const PointerEvent& _e) override { SetFromPointer(_e.position); }
     void OnDrag(const PointerEvent& _e) override { SetFromPointer(_e.position); }
 
@@ -141,8 +138,8 @@ private:
     float maxValue_ = 1.0f;
     float value_ = 0.0f;
     bool wholeNumbers_ = false;
-    RectTransform* fillRect_ = nullptr;
-    RectTransform* handleRect_ = nullptr;
+    Ref<RectTransform> fillRect_;
+    Ref<RectTransform> handleRect_;
 };
 
 // The on-screen stick: its own rect is the base; the knob follows the pointer or the
@@ -151,15 +148,14 @@ private:
 // (or switched off), it springs back to the centre and publishes 0.
 class Joystick : public Selectable {
 public:
-    RectTransform* GetKnob() const { return knob_; }
-    void SetKnob(RectTransform* _knob) { knob_ = _knob; }
+    RectTransform* GetKnob() const;
+    void SetKnob(RectTransform* _knob);
     // 0: half the base's width.
     float GetMovementRange() const { return movementRange_; }
     void SetMovementRange(float _range) { movementRange_ = _range; }
     Vector2 GetValue() const { return value_; }
     bool IsHeld() const { return held_; }
 
-    void RemapReferences(const CloneMap& _map) override;
     void OnDisable() override;
     void OnPointerDown(const PointerEvent& _e) override;
     void OnDrag(const PointerEvent& _e) override { Follow(_e.position); }
@@ -171,7 +167,7 @@ private:
     void Release();
     void Publish(Vector2 _value, Vector2 _knobOffset);
 
-    RectTransform* knob_ = nullptr;
+    Ref<RectTransform> knob_;
     float movementRange_ = 0.0f;
     Vector2 value_;
     bool held_ = false;

@@ -35,6 +35,10 @@ float VolumeToDecibels(float _linear) { return 20.0f * std::log(_linear); }
 
 }  // namespace
 
+engine::Camera* GameManager::GetActiveCamera() const { return cam.Get(); }
+
+EscortAirplane* GameManager::GetEscortPlane() const { return escortPlane.Get(); }
+
 void GameManager::Awake() {
     Instance = this;
     if (PlayerPrefs::HasKey(GameUtility::LANG_RADIO))
@@ -60,12 +64,13 @@ void GameManager::Start() {
 }
 
 void GameManager::ApplyStoredSettings() {
+    engine::Camera* camera = cam.Get();
     if (audioMixer && PlayerPrefs::HasKey(GameUtility::GAME_VOL))
         audioMixer->SetFloat("GameVol", VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::GAME_VOL)));
     if (audioMixer && PlayerPrefs::HasKey(GameUtility::MUSIC_VOL))
         audioMixer->SetFloat("MusicVol", VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::MUSIC_VOL)));
-    if (PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) && PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0 && cam) {
-        if (engine::Bloom* bloom = cam->GetComponent<engine::Bloom>()) bloom->SetEnabled(true);
+    if (PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) && PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0 && camera) {
+        if (engine::Bloom* bloom = camera->GetComponent<engine::Bloom>()) bloom->SetEnabled(true);
     }
 }
 
@@ -126,10 +131,11 @@ Vector3 GameManager::PlayerPosition() const {
 void GameManager::SetupWeaponResources() {
     bulletCache.clear();
     bulletCache.reserve(BULLET_POOL_SIZE);
-    if (!bulletTemplate) return;
+    const engine::GameObject* model = bulletTemplate.Get();
+    if (!model) return;
     engine::Transform* parent = bulletPoolParent ? &bulletPoolParent->GetTransform() : nullptr;
     for (int i = 0; i < BULLET_POOL_SIZE; ++i) {
-        engine::GameObject* copy = GetGameObject().GetScene().Instantiate(*bulletTemplate, parent);
+        engine::GameObject* copy = GetGameObject().GetScene().Instantiate(*model, parent);
         Bullet* bullet = copy->GetComponent<Bullet>();
         copy->SetActive(false);
         if (bullet) bulletCache.push_back(bullet);
@@ -141,15 +147,16 @@ Bullet* GameManager::GetBullet() {
     if (bulletCache.empty()) return nullptr;
     ++curBullet;
     if (curBullet > static_cast<int>(bulletCache.size()) - 1) curBullet = 0;
-    return bulletCache[static_cast<size_t>(curBullet)];
+    return bulletCache[static_cast<size_t>(curBullet)].Get();
 }
 
 void GameManager::LoadWarships() {
     warshipCache.clear();
-    if (!warshipTemplate) return;
+    const engine::GameObject* model = warshipTemplate.Get();
+    if (!model) return;
     warshipCache.reserve(static_cast<size_t>(warshipCount > 0 ? warshipCount : 0));
     for (int i = 0; i < warshipCount; ++i) {
-        engine::GameObject* copy = GetGameObject().GetScene().Instantiate(*warshipTemplate);
+        engine::GameObject* copy = GetGameObject().GetScene().Instantiate(*model);
         Warship* ship = copy->GetComponent<Warship>();
         if (!ship) continue;
         ship->Reposition();
@@ -161,8 +168,9 @@ void GameManager::LoadEnemyAirplanes() {
     enemyAirplaneCache.clear();
     enemyAirplaneCache.reserve(ENEMY_POOL_SIZE);
     engine::Scene& scene = GetGameObject().GetScene();
-    for (int i = 0; enemyAirplaneTemplate && i < ENEMY_POOL_SIZE; ++i) {
-        engine::GameObject* copy = scene.Instantiate(*enemyAirplaneTemplate);
+    const engine::GameObject* enemyModel = enemyAirplaneTemplate.Get();
+    for (int i = 0; enemyModel && i < ENEMY_POOL_SIZE; ++i) {
+        engine::GameObject* copy = scene.Instantiate(*enemyModel);
         EnemyPlane* enemy = copy->GetComponent<EnemyPlane>();
         copy->SetActive(false);
         Airplane* plane = copy->GetComponent<Airplane>();
@@ -171,8 +179,9 @@ void GameManager::LoadEnemyAirplanes() {
         enemyAirplaneCache.push_back(enemy);
         if (GameHUD::Instance) GameHUD::Instance->RegisterTarget(plane);
     }
-    if (!escortPlaneTemplate) return;
-    engine::GameObject* copy = scene.Instantiate(*escortPlaneTemplate);
+    const engine::GameObject* escortModel = escortPlaneTemplate.Get();
+    if (!escortModel) return;
+    engine::GameObject* copy = scene.Instantiate(*escortModel);
     escortPlane = copy->GetComponent<EscortAirplane>();
     if (Airplane* plane = copy->GetComponent<Airplane>()) plane->SetupPlane();
     copy->SetActive(false);
@@ -180,7 +189,7 @@ void GameManager::LoadEnemyAirplanes() {
 
 void GameManager::SummonAirEnemy(int _amount) {
     int n = 0;
-    for (EnemyPlane* enemy : enemyAirplaneCache) {
+    for (EnemyPlane* enemy : engine::Live(enemyAirplaneCache)) {
         if (n >= _amount) break;
         engine::GameObject& object = enemy->GetGameObject();
         if (object.IsActiveSelf()) continue;
@@ -193,7 +202,7 @@ void GameManager::SummonAirEnemy(int _amount) {
 }
 
 void GameManager::DestroyAirEnemies() {
-    for (EnemyPlane* enemy : enemyAirplaneCache) {
+    for (EnemyPlane* enemy : engine::Live(enemyAirplaneCache)) {
         if (!enemy->GetGameObject().IsActiveSelf()) continue;
         if (Airplane* plane = enemy->GetComponent<Airplane>()) plane->health = 0.0f;
     }
@@ -212,7 +221,7 @@ void GameManager::SummonEscortPlane() {
 // An aircraft shot down still counts until it has been removed from the sea.
 int GameManager::GetAirEnemyCount(bool _alive) const {
     int count = 0;
-    for (const EnemyPlane* enemy : enemyAirplaneCache) {
+    for (const EnemyPlane* enemy : engine::Live(enemyAirplaneCache)) {
         if (!enemy->GetGameObject().IsActiveSelf()) continue;
         const Airplane* plane = enemy->GetComponent<Airplane>();
         if (_alive && plane && plane->health < 0.0f) continue;
@@ -236,21 +245,23 @@ void GameManager::SetLocateObjective(bool _reset) {
 }
 
 void GameManager::SoundBulletImpact() {
-    if (!localBattleSound) return;
+    engine::AudioSource* sound = localBattleSound.Get();
+    if (!sound) return;
     if (!bulletImpactMetalClips.empty()) {
         const int k = engine::Random::Range(0, static_cast<int>(bulletImpactMetalClips.size()));
-        localBattleSound->SetClip(bulletImpactMetalClips[static_cast<size_t>(k)]);
-        localBattleSound->Play();
-        localBattleSound->SetTime(0.15f);
+        sound->SetClip(bulletImpactMetalClips[static_cast<size_t>(k)]);
+        sound->Play();
+        sound->SetTime(0.15f);
     }
     if (engine::Random::Range(0, 2) == 1 && !bulletRicochet.empty()) {
         const int k = engine::Random::Range(0, static_cast<int>(bulletRicochet.size()));
-        localBattleSound->PlayOneShot(bulletRicochet[static_cast<size_t>(k)], 1.0f);
+        sound->PlayOneShot(bulletRicochet[static_cast<size_t>(k)], 1.0f);
     }
 }
 
 void GameManager::ToggleWarships() {
-    if (warshipCache.empty()) return;
-    const bool show = !warshipCache.front()->GetGameObject().IsActiveSelf();
-    for (Warship* ship : warshipCache) ship->GetGameObject().SetActive(show);
+    const Warship* first = warshipCache.empty() ? nullptr : warshipCache.front().Get();
+    if (!first) return;
+    const bool show = !first->GetGameObject().IsActiveSelf();
+    for (Warship* ship : engine::Live(warshipCache)) ship->GetGameObject().SetActive(show);
 }

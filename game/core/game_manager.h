@@ -50,28 +50,29 @@ public:
     bool startWithIntro = true;
     Language radioLanguage = Language::english;
     Language subtitleLanguage = Language::english;
-    engine::Camera* cam = nullptr;
+    engine::Ref<engine::Camera> cam;
     float flightHeight = 100.0f;
     int warshipCount = 16;
-    engine::GameObject* warshipTemplate = nullptr;
-    std::vector<Warship*> warshipCache;
-    engine::GameObject* bulletTemplate = nullptr;
-    engine::GameObject* bulletPoolParent = nullptr;
-    std::vector<Bullet*> bulletCache;
+    engine::Ref<engine::GameObject> warshipTemplate;
+    std::vector<engine::Ref<Warship>> warshipCache;
+    engine::Ref<engine::GameObject> bulletTemplate;
+    engine::Ref<engine::GameObject> bulletPoolParent;
+    std::vector<engine::Ref<Bullet>> bulletCache;
     int curBullet = 0;
-    engine::GameObject* enemyAirplaneTemplate = nullptr;
-    std::vector<EnemyPlane*> enemyAirplaneCache;
-    std::vector<engine::GameObject*> airplaneTemplates;
-    engine::GameObject* waterSplashMedTemplate = nullptr;
-    engine::AudioSource* localBattleSound = nullptr;
+    engine::Ref<engine::GameObject> enemyAirplaneTemplate;
+    std::vector<engine::Ref<EnemyPlane>> enemyAirplaneCache;
+    std::vector<engine::Ref<engine::GameObject>> airplaneTemplates;
+    engine::Ref<engine::GameObject> waterSplashMedTemplate;
+    engine::Ref<engine::AudioSource> localBattleSound;
     std::vector<engine::AudioClipPtr> bulletImpactMetalClips;
     std::vector<engine::AudioClipPtr> bulletRicochet;
-    engine::GameObject* escortPlaneTemplate = nullptr;
-    EscortAirplane* escortPlane = nullptr;
+    engine::Ref<engine::GameObject> escortPlaneTemplate;
+    engine::Ref<EscortAirplane> escortPlane;
     float escortCountDown = 0.0f;
-    engine::GameObject* lifeRaft = nullptr;
+    engine::Ref<engine::GameObject> lifeRaft;
     LocateObjective locateObjective;
-    engine::AudioSource* rainSound = nullptr;
+    engine::Ref<engine::AudioSource> rainSound;
+    // The engine's mixer, not a scene object.
     engine::AudioMixer* audioMixer = nullptr;
     float matchTime = 0.0f;
     int matchScore = 0;
@@ -84,9 +85,9 @@ public:
     bool playedLongEnough = false;
     bool debug = false;
 
-    engine::Camera* GetActiveCamera() const { return cam; }
-    const std::vector<EnemyPlane*>& GetEnemyAirplaneCache() const { return enemyAirplaneCache; }
-    EscortAirplane* GetEscortPlane() const { return escortPlane; }
+    engine::Camera* GetActiveCamera() const;
+    const std::vector<engine::Ref<EnemyPlane>>& GetEnemyAirplaneCache() const { return enemyAirplaneCache; }
+    EscortAirplane* GetEscortPlane() const;
     float GetEscortCountDown() const { return escortCountDown; }
     const LocateObjective& GetLocateObjective() const { return locateObjective; }
     float GetMatchTime() const { return matchTime; }

@@ -17,6 +17,10 @@ using engine::Vector3;
 
 void Airplane::Start() { SetupPlane(); }
 
+AirplaneMachineGun* Airplane::GetMachineGun() const { return machineGun.Get(); }
+
+::AirplaneGraphics* Airplane::GetGraphics() const { return AirplaneGraphics.Get(); }
+
 void Airplane::SetupPlane() {
     if (!myRigidbody) {
         myRigidbody = GetComponent<engine::Rigidbody>();
@@ -29,11 +33,13 @@ void Airplane::SetupPlane() {
 // clone's gun and visuals are the ones kept.
 void Airplane::BuildModel() {
     GameManager* gm = GameManager::Instance;
-    if (!gm || !graphicsParent) return;
+    engine::Transform* parent = graphicsParent.Get();
+    if (!gm || !parent) return;
     const char* typeName = AircraftTypeName(airplaneType);
-    for (engine::GameObject* model : gm->airplaneTemplates) {
+    for (const engine::Ref<engine::GameObject>& ref : gm->airplaneTemplates) {
+        const engine::GameObject* model = ref.Get();
         if (!model || model->GetName().find(typeName) == std::string::npos) continue;
-        engine::GameObject* clone = GetGameObject().GetScene().Instantiate(*model, graphicsParent);
+        engine::GameObject* clone = GetGameObject().GetScene().Instantiate(*model, parent);
         AirplaneGraphics = clone->GetComponent<::AirplaneGraphics>();
         machineGun = clone->GetComponent<AirplaneMachineGun>();
     }
@@ -42,23 +48,25 @@ void Airplane::BuildModel() {
 void Airplane::InitializePlane() {
     health = MAX_HEALTH;
     deathTimer = 0.0f;
-    if (!myRigidbody) return;
-    myRigidbody->SetKinematic(false);
-    myRigidbody->SetAngularVelocity(Vector3::zero());
-    myRigidbody->SetMaxAngularVelocity(7.0f);
+    engine::Rigidbody* body = myRigidbody.Get();
+    if (!body) return;
+    body->SetKinematic(false);
+    body->SetAngularVelocity(Vector3::zero());
+    body->SetMaxAngularVelocity(7.0f);
     Vector3 direction = Vector3::forward();
     if (!isLocalPlayer && airplaneType != AircraftType::Nakajima_L2D) {
         const Vector3 playerPos = Player::Instance ? Player::Instance->GetTransform().GetPosition() : Vector3::zero();
         direction = (playerPos - GetTransform().GetPosition()).Normalized();
     }
-    myRigidbody->SetVelocity(direction * topSpeed);
-    myRigidbody->MoveRotation(Quaternion::LookRotation(direction, Vector3::up()));
+    body->SetVelocity(direction * topSpeed);
+    body->MoveRotation(Quaternion::LookRotation(direction, Vector3::up()));
 }
 
 void Airplane::Update() {
     const float dt = engine::Time::DeltaTime();
-    if (myRigidbody) {
-        velocity = myRigidbody->GetVelocity();
+    engine::Rigidbody* body = myRigidbody.Get();
+    if (body) {
+        velocity = body->GetVelocity();
         relativeVel = GetTransform().InverseTransformDirection(velocity);
         velocityMag = velocity.Magnitude();
     }
@@ -68,7 +76,7 @@ void Airplane::Update() {
         SlowUpdate();
     }
     distToPlayerLerp += (distToPlayer - distToPlayerLerp) * engine::Mathf::Clamp01(10.0f * dt);
-    if (GetTransform().GetPosition().y < SINK_HEIGHT && myRigidbody && !myRigidbody->IsKinematic()) Sink();
+    if (GetTransform().GetPosition().y < SINK_HEIGHT && body && !body->IsKinematic()) Sink();
     RunDeathTimer(dt);
 }
 
@@ -83,9 +91,10 @@ void Airplane::Sink() {
     myRigidbody->SetKinematic(true);
     health = 0.0f;
     GameManager* gm = GameManager::Instance;
-    if (!gm || !gm->waterSplashMedTemplate) return;
+    const engine::GameObject* splash = gm ? gm->waterSplashMedTemplate.Get() : nullptr;
+    if (!splash) return;
     const Vector3 p = GetTransform().GetPosition();
-    GetGameObject().GetScene().Instantiate(*gm->waterSplashMedTemplate, Vector3(p.x, 0.5f, p.z),
+    GetGameObject().GetScene().Instantiate(*splash, Vector3(p.x, 0.5f, p.z),
                                            Quaternion::Euler(-90.0f, 0.0f, 0.0f));
 }
 
@@ -117,40 +126,34 @@ void Airplane::OnCollisionEnter(const engine::Collision& _collision) {
     ApplyDamage(CRASH_DAMAGE);
 }
 
-void Airplane::RemapReferences(const engine::CloneMap& _map) {
-    graphicsParent = _map.Remap(graphicsParent);
-    myRigidbody = _map.Remap(myRigidbody);
-    machineGun = _map.Remap(machineGun);
-    AirplaneGraphics = _map.Remap(AirplaneGraphics);
-}
-
 namespace PilotPhysics {
 
 void DeathSpin(Airplane& _plane) {
-    engine::Rigidbody* rb = _plane.myRigidbody;
+    engine::Rigidbody* rb = _plane.GetRigidbody();
     if (!rb) return;
     const float torque = (_plane.velocity.x > 0.0f ? 20.0f : -20.0f) * rb->GetMass();
     rb->AddRelativeTorque(Vector3(0.0f, 0.0f, torque), engine::ForceMode::Force);
 }
 
 void Thrust(Airplane& _plane, float _k) {
-    if (_plane.myRigidbody)
-        _plane.myRigidbody->AddRelativeForce(Vector3(0.0f, 0.0f, _plane.topSpeed * _k), engine::ForceMode::Acceleration);
+    if (engine::Rigidbody* rb = _plane.GetRigidbody())
+        rb->AddRelativeForce(Vector3(0.0f, 0.0f, _plane.topSpeed * _k), engine::ForceMode::Acceleration);
 }
 
 void TurnTowards(Airplane& _plane, Quaternion _target, float _t) {
-    engine::Rigidbody* rb = _plane.myRigidbody;
+    engine::Rigidbody* rb = _plane.GetRigidbody();
     if (rb) rb->SetRotation(Quaternion::Lerp(rb->GetRotation(), _target, _t));
 }
 
 void KeepHeight(Airplane& _plane, float _referenceHeight, float _accel) {
-    if (!_plane.myRigidbody) return;
+    engine::Rigidbody* rb = _plane.GetRigidbody();
+    if (!rb) return;
     const float above = _plane.GetTransform().GetPosition().y - _referenceHeight;
-    _plane.myRigidbody->AddForce(Vector3(0.0f, above >= 0.0f ? -_accel : _accel, 0.0f), engine::ForceMode::Acceleration);
+    rb->AddForce(Vector3(0.0f, above >= 0.0f ? -_accel : _accel, 0.0f), engine::ForceMode::Acceleration);
 }
 
 void CapSpeed(Airplane& _plane) {
-    engine::Rigidbody* rb = _plane.myRigidbody;
+    engine::Rigidbody* rb = _plane.GetRigidbody();
     if (!rb) return;
     const Vector3 v = rb->GetVelocity();
     if (v.Magnitude() > _plane.topSpeed) rb->SetVelocity(v.Normalized() * _plane.topSpeed);

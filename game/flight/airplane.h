@@ -33,10 +33,10 @@ public:
     // before the body's own set-up.
     float health = MAX_HEALTH;
     float deathTimer = 0.0f;
-    engine::Rigidbody* myRigidbody = nullptr;
-    AirplaneMachineGun* machineGun = nullptr;
-    ::AirplaneGraphics* AirplaneGraphics = nullptr;
-    engine::Transform* graphicsParent = nullptr;
+    engine::Ref<engine::Rigidbody> myRigidbody;
+    engine::Ref<AirplaneMachineGun> machineGun;
+    engine::Ref<::AirplaneGraphics> AirplaneGraphics;
+    engine::Ref<engine::Transform> graphicsParent;
     engine::Vector3 relativeVel;
     engine::Vector3 velocity;
     float velocityMag = 0.0f;
@@ -47,9 +47,9 @@ public:
 
     float Health() const { return health; }
     void SetHealth(float _health) { health = _health; }
-    engine::Rigidbody* GetRigidbody() const { return myRigidbody; }
-    AirplaneMachineGun* GetMachineGun() const { return machineGun; }
-    ::AirplaneGraphics* GetGraphics() const { return AirplaneGraphics; }
+    engine::Rigidbody* GetRigidbody() const { return myRigidbody.Get(); }
+    AirplaneMachineGun* GetMachineGun() const;
+    ::AirplaneGraphics* GetGraphics() const;
     engine::Vector3 GetRelativeVel() const { return relativeVel; }
     engine::Vector3 GetVelocity() const { return velocity; }
     float GetVelMagitude() const { return velocityMag; }
@@ -64,7 +64,6 @@ public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& _collision) override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void BuildModel();

@@ -28,31 +28,30 @@ public:
     static constexpr float ROTOR_RANGE = 300.0f;
     static constexpr float ATTITUDE_RATE = 6.0f;
 
-    Airplane* myPlane = nullptr;
-    engine::Transform* myGraphics = nullptr;
-    engine::Animator* myAnim = nullptr;
-    std::vector<engine::Transform*> ailerons;
-    engine::Transform* rotorWire = nullptr;
-    std::vector<engine::Transform*> myRotor;
+    engine::Ref<Airplane> myPlane;
+    engine::Ref<engine::Transform> myGraphics;
+    engine::Ref<engine::Animator> myAnim;
+    std::vector<engine::Ref<engine::Transform>> ailerons;
+    engine::Ref<engine::Transform> rotorWire;
+    std::vector<engine::Ref<engine::Transform>> myRotor;
     float rotorSpin = 0.0f;
     engine::AnimationCurve wingTrailAdd;
-    std::vector<engine::TrailRenderer*> wingTrails;
-    engine::AudioSource* engineSound = nullptr;
-    engine::AudioSource* distanceSound = nullptr;
-    engine::AudioSource* whistleSound = nullptr;
-    engine::ParticleSystem* smokeParticle = nullptr;
+    std::vector<engine::Ref<engine::TrailRenderer>> wingTrails;
+    engine::Ref<engine::AudioSource> engineSound;
+    engine::Ref<engine::AudioSource> distanceSound;
+    engine::Ref<engine::AudioSource> whistleSound;
+    engine::Ref<engine::ParticleSystem> smokeParticle;
 
-    engine::Animator* GetAnimator() const { return myAnim; }
+    engine::Animator* GetAnimator() const { return myAnim.Get(); }
 
     void OnEnable() override;
     void Update() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void UpdateAttitude(float _dt, float _bank, float _pitch);
     void UpdateControlSurfaces(float _bank);
-    void UpdateEngineSound();
-    void UpdateDeathEffects();
-    void UpdateWingTrails();
-    void UpdateRotors(float _dt);
+    void UpdateEngineSound(const Airplane& _plane);
+    void UpdateDeathEffects(const Airplane& _plane);
+    void UpdateWingTrails(const Airplane& _plane);
+    void UpdateRotors(const Airplane& _plane, float _dt);
 };

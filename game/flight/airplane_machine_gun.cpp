@@ -28,65 +28,58 @@ void AirplaneMachineGun::Update() {
         }
     }
     UpdateSound();
-    if (gunOverHeatSound) UpdateHeat(dt);
+    if (engine::AudioSource* heatSound = gunOverHeatSound.Get()) UpdateHeat(*heatSound, dt);
 }
 
 // The loop plays while the trigger is held; letting go swaps it for the tail, once.
 void AirplaneMachineGun::UpdateSound() {
-    if (!machineGunSound || machineGunClips.size() < 2) return;
+    engine::AudioSource* sound = machineGunSound.Get();
+    if (!sound || machineGunClips.size() < 2) return;
     const engine::AudioClipPtr& loop = machineGunClips[0];
     const engine::AudioClipPtr& tail = machineGunClips[1];
     if (isFiring > 0.0f) {
-        if (machineGunSound->GetClip() == tail && machineGunSound->IsPlaying()) {
-            machineGunSound->SetClip(loop);
-            machineGunSound->Stop();
+        if (sound->GetClip() == tail && sound->IsPlaying()) {
+            sound->SetClip(loop);
+            sound->Stop();
         }
-        if (!machineGunSound->IsPlaying()) {
-            machineGunSound->SetClip(loop);
-            machineGunSound->SetLoop(true);
-            machineGunSound->Play();
+        if (!sound->IsPlaying()) {
+            sound->SetClip(loop);
+            sound->SetLoop(true);
+            sound->Play();
         }
-    } else if (machineGunSound->GetClip() == loop) {
-        machineGunSound->SetClip(tail);
-        machineGunSound->SetLoop(false);
-        machineGunSound->Play();
+    } else if (sound->GetClip() == loop) {
+        sound->SetClip(tail);
+        sound->SetLoop(false);
+        sound->Play();
     }
 }
 
-void AirplaneMachineGun::UpdateHeat(float _dt) {
+void AirplaneMachineGun::UpdateHeat(engine::AudioSource& _heatSound, float _dt) {
     gunOverheat = engine::Mathf::MoveTowards(gunOverheat, isFiring > 0.0f ? MAX_HEAT : 0.0f, _dt);
     if (gunOverheat == MAX_HEAT) overHeatTimeOut = LOCK_TIME;
     overHeatTimeOut -= _dt;
-    gunOverHeatSound->SetVolume(gunOverheat * 0.25f * 0.75f - 0.25f);
-    if (machineGunSound) machineGunSound->SetPitch(1.0f + (gunOverHeatSound->GetVolume() - 0.25f) * 2.0f * -0.2f);
+    _heatSound.SetVolume(gunOverheat * 0.25f * 0.75f - 0.25f);
+    if (machineGunSound) machineGunSound->SetPitch(1.0f + (_heatSound.GetVolume() - 0.25f) * 2.0f * -0.2f);
 }
 
 void AirplaneMachineGun::Shoot(GunPoint& _gun) {
     GameManager* gm = GameManager::Instance;
     Bullet* bullet = gm ? gm->GetBullet() : nullptr;
-    if (!bullet || !_gun.muzzlePoint || !myPlane) return;
+    const engine::Transform* muzzlePoint = _gun.muzzlePoint.Get();
+    const Airplane* plane = myPlane.Get();
+    if (!bullet || !muzzlePoint || !plane) return;
     const engine::Transform& self = GetTransform();
-    const Vector3 muzzle = _gun.muzzlePoint->GetPosition();
-    const Vector3 launch = muzzle + _gun.muzzlePoint->Forward() * engine::Random::Range(-1.0f, 2.0f);
+    const Vector3 muzzle = muzzlePoint->GetPosition();
+    const Vector3 launch = muzzle + muzzlePoint->Forward() * engine::Random::Range(-1.0f, 2.0f);
     Vector3 aim = (self.GetPosition() + self.Forward() * CONVERGENCE) - muzzle;
     // The player's rounds lead against the aircraft's own drift and fly flatter.
-    if (myPlane->isLocalPlayer) {
-        const Vector3 n = self.TransformDirection(myPlane->relativeVel).Normalized();
-        aim -= n * (myPlane->velocityMag * 0.1f);
+    if (plane->isLocalPlayer) {
+        const Vector3 n = self.TransformDirection(plane->relativeVel).Normalized();
+        aim -= n * (plane->velocityMag * 0.1f);
         aim.y *= 0.25f;
     }
-    bullet->StartBullet(launch, aim.Normalized(), myPlane->velocity, BULLET_SPEED, myPlane->isLocalPlayer);
-    if (myPlane->distToPlayerLerp > EFFECTS_RANGE) return;
+    bullet->StartBullet(launch, aim.Normalized(), plane->velocity, BULLET_SPEED, plane->isLocalPlayer);
+    if (plane->distToPlayerLerp > EFFECTS_RANGE) return;
     if (_gun.muzzleFlash) _gun.muzzleFlash->Play();
     if (bulletShellEject) bulletShellEject->Emit(1);
-}
-
-void AirplaneMachineGun::RemapReferences(const engine::CloneMap& _map) {
-    bulletShellEject = _map.Remap(bulletShellEject);
-    machineGunSound = _map.Remap(machineGunSound);
-    gunOverHeatSound = _map.Remap(gunOverHeatSound);
-    for (GunPoint& gun : gunPoints) {
-        gun.muzzlePoint = _map.Remap(gun.muzzlePoint);
-        gun.muzzleFlash = _map.Remap(gun.muzzleFlash);
-    }
 }

@@ -24,8 +24,8 @@ public:
     struct GunPoint {
         float fireRate = 3.0f;
         float fireCooldown = 0.0f;
-        engine::Transform* muzzlePoint = nullptr;
-        engine::ParticleSystem* muzzleFlash = nullptr;
+        engine::Ref<engine::Transform> muzzlePoint;
+        engine::Ref<engine::ParticleSystem> muzzleFlash;
     };
 
     static constexpr float HOLD_TIME = 0.1f;
@@ -35,13 +35,13 @@ public:
     static constexpr float CONVERGENCE = 200.0f;
     static constexpr float EFFECTS_RANGE = 300.0f;
 
-    Airplane* myPlane = nullptr;
+    engine::Ref<Airplane> myPlane;
     float isFiring = 0.0f;
-    engine::ParticleSystem* bulletShellEject = nullptr;
+    engine::Ref<engine::ParticleSystem> bulletShellEject;
     std::vector<GunPoint> gunPoints;
-    engine::AudioSource* machineGunSound = nullptr;
+    engine::Ref<engine::AudioSource> machineGunSound;
     std::vector<engine::AudioClipPtr> machineGunClips;
-    engine::AudioSource* gunOverHeatSound = nullptr;
+    engine::Ref<engine::AudioSource> gunOverHeatSound;
     float gunOverheat = 0.0f;
     float overHeatTimeOut = 0.0f;
 
@@ -51,10 +51,9 @@ public:
 
     void Start() override;
     void Update() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void Shoot(GunPoint& _gun);
     void UpdateSound();
-    void UpdateHeat(float _dt);
+    void UpdateHeat(engine::AudioSource& _heatSound, float _dt);
 };

@@ -17,13 +17,13 @@ void Bullet::StartBullet(Vector3 _pos, Vector3 _dir, Vector3 _vel, float _speed,
     if (bulletCollider) bulletCollider->SetEnabled(false);
     GetGameObject().SetActive(true);
     if (bulletGraphics) bulletGraphics->SetLocalScale(Vector3::one());
-    if (bulletRigid) {
+    if (engine::Rigidbody* body = bulletRigid.Get()) {
         const Vector3 jitter = GameUtility::GetVector3Jitter(Vector3(0.01f, 0.01f, 0.01f));
-        bulletRigid->SetPosition(_pos);
-        bulletRigid->SetRotation(Quaternion::LookRotation(_dir + jitter, Vector3::up()));
-        bulletRigid->SetVelocity(_vel);
-        bulletRigid->SetAngularVelocity(Vector3::zero());
-        bulletRigid->AddRelativeForce(Vector3(0.0f, 0.0f, _speed), engine::ForceMode::Impulse);
+        body->SetPosition(_pos);
+        body->SetRotation(Quaternion::LookRotation(_dir + jitter, Vector3::up()));
+        body->SetVelocity(_vel);
+        body->SetAngularVelocity(Vector3::zero());
+        body->AddRelativeForce(Vector3(0.0f, 0.0f, _speed), engine::ForceMode::Impulse);
     }
     lifeTimer = 0.0f;
 }
@@ -51,10 +51,4 @@ void Bullet::OnCollisionEnter(const engine::Collision& _collision) {
 void Bullet::DestroyMe() {
     GetGameObject().SetActive(false);
     if (bulletCollider) bulletCollider->SetEnabled(false);
-}
-
-void Bullet::RemapReferences(const engine::CloneMap& _map) {
-    bulletRigid = _map.Remap(bulletRigid);
-    bulletCollider = _map.Remap(bulletCollider);
-    bulletGraphics = _map.Remap(bulletGraphics);
 }

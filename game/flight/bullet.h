@@ -24,9 +24,9 @@ public:
     static constexpr float HIT_MARK_TIME = 0.25f;
 
     bool isLocalPlayer = false;
-    engine::Rigidbody* bulletRigid = nullptr;
-    engine::Collider* bulletCollider = nullptr;
-    engine::Transform* bulletGraphics = nullptr;
+    engine::Ref<engine::Rigidbody> bulletRigid;
+    engine::Ref<engine::Collider> bulletCollider;
+    engine::Ref<engine::Transform> bulletGraphics;
     float lifeTimer = 0.0f;
 
     // Physics layers of the player's and everybody else's rounds (scene set-up).
@@ -37,7 +37,6 @@ public:
 
     void Update() override;
     void OnCollisionEnter(const engine::Collision& _collision) override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void DestroyMe();

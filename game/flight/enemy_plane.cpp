@@ -12,6 +12,8 @@
 using engine::Quaternion;
 using engine::Vector3;
 
+Airplane* EnemyPlane::GetMyPlane() const { return myPlane.Get(); }
+
 void EnemyPlane::Start() {
     myPlane = GetComponent<Airplane>();
     targetPlayer = Player::Instance;
@@ -64,16 +66,17 @@ void EnemyPlane::Attack(const Airplane& _quarry) {
 }
 
 void EnemyPlane::FixedUpdate() {
-    if (!myPlane) return;
-    if (myPlane->health <= 0.0f) {
-        PilotPhysics::DeathSpin(*myPlane);
+    Airplane* plane = myPlane.Get();
+    if (!plane) return;
+    if (plane->health <= 0.0f) {
+        PilotPhysics::DeathSpin(*plane);
         return;
     }
-    PilotPhysics::Thrust(*myPlane, THRUST);
+    PilotPhysics::Thrust(*plane, THRUST);
     if (targetDir != Vector3::zero())
-        PilotPhysics::TurnTowards(*myPlane, Quaternion::LookRotation(targetDir, Vector3::up()),
+        PilotPhysics::TurnTowards(*plane, Quaternion::LookRotation(targetDir, Vector3::up()),
                                   targetLockLerp * engine::Time::FixedDeltaTime());
     const float reference = Player::Instance ? Player::Instance->GetTransform().GetPosition().y : 0.0f;
-    PilotPhysics::KeepHeight(*myPlane, reference, HEIGHT_ACCEL);
-    PilotPhysics::CapSpeed(*myPlane);
+    PilotPhysics::KeepHeight(*plane, reference, HEIGHT_ACCEL);
+    PilotPhysics::CapSpeed(*plane);
 }

@@ -23,10 +23,10 @@ public:
     static constexpr float THRUST = 0.5f;
     static constexpr float HEIGHT_ACCEL = 20.0f;
 
-    Airplane* myPlane = nullptr;
+    engine::Ref<Airplane> myPlane;
     bool isAttacking = false;
     float decisionTimer = 0.0f;
-    Player* targetPlayer = nullptr;
+    engine::Ref<Player> targetPlayer;
     engine::Vector3 target;
     engine::Vector3 targetDir;
     float targetDist = 0.0f;
@@ -34,7 +34,7 @@ public:
     float targetLockLerp = 0.0f;
     engine::Vector3 randomTarget;
 
-    Airplane* GetMyPlane() const { return myPlane; }
+    Airplane* GetMyPlane() const;
 
     void Start() override;
     void Update() override;

@@ -10,6 +10,8 @@ using engine::Vector3;
 
 // The aircraft is taken at creation: enemies look for it through GetMyPlane from
 // the frame the escort is summoned, which may come before this pilot's own first frame.
+Airplane* EscortAirplane::GetMyPlane() const { return myPlane.Get(); }
+
 void EscortAirplane::Awake() { myPlane = GetComponent<Airplane>(); }
 
 void EscortAirplane::Start() { targetDir = Vector3::zero(); }
@@ -31,16 +33,17 @@ void EscortAirplane::Update() {
 }
 
 void EscortAirplane::FixedUpdate() {
-    if (!myPlane) return;
-    if (myPlane->health <= 0.0f) {
-        PilotPhysics::DeathSpin(*myPlane);
+    Airplane* plane = myPlane.Get();
+    if (!plane) return;
+    if (plane->health <= 0.0f) {
+        PilotPhysics::DeathSpin(*plane);
         return;
     }
-    PilotPhysics::Thrust(*myPlane, THRUST);
+    PilotPhysics::Thrust(*plane, THRUST);
     if (targetDir != Vector3::zero())
-        PilotPhysics::TurnTowards(*myPlane, Quaternion::LookRotation(targetDir, Vector3::up()),
+        PilotPhysics::TurnTowards(*plane, Quaternion::LookRotation(targetDir, Vector3::up()),
                                   TURN_RATE * engine::Time::FixedDeltaTime());
     const float reference = GameManager::Instance ? GameManager::Instance->flightHeight : 0.0f;
-    PilotPhysics::KeepHeight(*myPlane, reference, HEIGHT_ACCEL);
-    PilotPhysics::CapSpeed(*myPlane);
+    PilotPhysics::KeepHeight(*plane, reference, HEIGHT_ACCEL);
+    PilotPhysics::CapSpeed(*plane);
 }

@@ -20,10 +20,10 @@ public:
     static constexpr float TURN_RATE = 0.5f;
     static constexpr float HEIGHT_ACCEL = 20.0f;
 
-    Airplane* myPlane = nullptr;
+    engine::Ref<Airplane> myPlane;
     engine::Vector3 targetDir;
 
-    Airplane* GetMyPlane() const { return myPlane; }
+    Airplane* GetMyPlane() const;
 
     void Awake() override;
     void Start() override;

@@ -22,6 +22,8 @@ using engine::Vector3;
 
 Player* Player::Instance = nullptr;
 
+Airplane* Player::GetMyPlane() const { return myPlane.Get(); }
+
 void Player::Awake() { Instance = this; }
 
 void Player::OnDestroy() {
@@ -59,7 +61,7 @@ void Player::Update() {
 void Player::Logic() {
     if (!myPlane || myPlane->health > 0.0f || isDead) return;
     isDead = true;
-    if (CameraControl::Instance) StartRoutine(CameraControl::Instance->LookAtPlane(myPlane, DEATH_SHOT_TIME));
+    if (CameraControl::Instance) StartRoutine(CameraControl::Instance->LookAtPlane(myPlane.Get(), DEATH_SHOT_TIME));
     engine::Transform& self = GetTransform();
     if (self.GetChildCount() > 1) self.GetChild(1)->GetGameObject().SetActive(false);
 }
@@ -125,16 +127,17 @@ bool Player::IsTriggered() const {
 }
 
 void Player::FixedUpdate() {
-    if (!myPlane) return;
-    if (myPlane->health <= 0.0f) {
-        PilotPhysics::DeathSpin(*myPlane);
+    Airplane* plane = myPlane.Get();
+    if (!plane) return;
+    if (plane->health <= 0.0f) {
+        PilotPhysics::DeathSpin(*plane);
         return;
     }
-    PilotPhysics::Thrust(*myPlane, 1.0f);
-    PilotPhysics::TurnTowards(*myPlane, Quaternion::Euler(0.0f, rotateTowards, 0.0f),
+    PilotPhysics::Thrust(*plane, 1.0f);
+    PilotPhysics::TurnTowards(*plane, Quaternion::Euler(0.0f, rotateTowards, 0.0f),
                               HEADING_RATE * engine::Time::FixedDeltaTime());
     const float height = GetTransform().GetPosition().y;
     const float accel = height > 400.0f && height < 600.0f ? 50.0f : 20.0f;
-    PilotPhysics::KeepHeight(*myPlane, GameManager::Instance ? GameManager::Instance->flightHeight : 0.0f, accel);
-    PilotPhysics::CapSpeed(*myPlane);
+    PilotPhysics::KeepHeight(*plane, GameManager::Instance ? GameManager::Instance->flightHeight : 0.0f, accel);
+    PilotPhysics::CapSpeed(*plane);
 }

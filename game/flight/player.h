@@ -35,7 +35,7 @@ public:
     static Player* Instance;
 
     bool isDead = false;
-    Airplane* myPlane = nullptr;
+    engine::Ref<Airplane> myPlane;
     float rotateTowards = 0.0f;
     ControlType controlType = ControlType::tilt;
     float inputX = 0.0f;
@@ -43,7 +43,7 @@ public:
     std::shared_ptr<engine::Material> paintMaterial;
     std::vector<std::shared_ptr<engine::Texture>> paintTextures;
 
-    Airplane* GetMyPlane() const { return myPlane; }
+    Airplane* GetMyPlane() const;
     bool HasAutoFire() const { return autoFire; }
 
     void Awake() override;

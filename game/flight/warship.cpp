@@ -43,5 +43,3 @@ void Warship::Reposition() {
     const bool smoke = engine::Random::Range(0, 6) == 3;
     if (smokeParticle) smokeParticle->GetGameObject().SetActive(smoke);
 }
-
-void Warship::RemapReferences(const engine::CloneMap& _map) { smokeParticle = _map.Remap(smokeParticle); }

@@ -22,7 +22,7 @@ public:
     static constexpr float PLACE_RADIUS = 3000.0f;
     static constexpr float SMOKE_DIRT_DISTANCE = 50.0f;
 
-    engine::ParticleSystem* smokeParticle = nullptr;
+    engine::Ref<engine::ParticleSystem> smokeParticle;
     engine::Vector3 dirToPlayer;
     float distToPlayer = 0.0f;
     float slowUpdateTimer = 0.0f;
@@ -31,7 +31,6 @@ public:
     void Reposition();
 
     void Update() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void SlowUpdate();

@@ -224,11 +224,11 @@ ModelBuild BuildModelTemplate(Scene& _scene, AircraftType _type, const GunTuning
     const art::AircraftParts parts = art::BuildAircraft(_scene, body->GetTransform(), ArtModel(_type), std::move(_paint));
     AirplaneGraphics* graphics = root->AddComponent<AirplaneGraphics>();
     graphics->myGraphics = &body->GetTransform();
-    graphics->ailerons = parts.ailerons;
+    graphics->ailerons.assign(parts.ailerons.begin(), parts.ailerons.end());
     graphics->rotorWire = parts.rotorWire;
-    graphics->myRotor = parts.rotors;
+    graphics->myRotor.assign(parts.rotors.begin(), parts.rotors.end());
     graphics->wingTrailAdd = engine::AnimationCurve::Constant(0.0f, 1.0f, WING_TRAILS.strengthOffset);
-    graphics->wingTrails = parts.wingTrails;
+    graphics->wingTrails.assign(parts.wingTrails.begin(), parts.wingTrails.end());
     if (_type == AircraftType::Mitsubishi_A6M_Zero)
         for (engine::TrailRenderer* trail : parts.wingTrails) trail->time = WING_TRAILS.playerTrailTime;
     graphics->engineSound = AddSound(*root, "sounds/engine_player", ENGINE_SOUNDS.playerVolume, true, 0.0f);
@@ -290,7 +290,7 @@ GameObject* BuildBulletTemplate(Scene& _scene) {
 }
 
 GameObject* BuildShipModel(Scene& _scene, Transform& _parent, const char* _name, art::ShipModel _model,
-                           engine::ParticleSystem*& _smoke) {
+                           engine::Ref<engine::ParticleSystem>& _smoke) {
     GameObject* model = _scene.CreateObject(_name, &_parent);
     model->SetLayer(Layer::SHIP);
     const art::ShipParts parts = art::BuildShip(_scene, model->GetTransform(), _model);

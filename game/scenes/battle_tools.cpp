@@ -51,7 +51,7 @@ const Airplane* BattleAutopilot::NearestLivingEnemy(const Airplane& _own) const 
     if (!GameManager::Instance) return nullptr;
     const Airplane* nearest = nullptr;
     float best = 0.0f;
-    for (const EnemyPlane* enemy : GameManager::Instance->GetEnemyAirplaneCache()) {
+    for (const EnemyPlane* enemy : engine::Live(GameManager::Instance->GetEnemyAirplaneCache())) {
         const Airplane* plane = enemy->GetMyPlane();
         if (!plane || !enemy->GetGameObject().IsActiveSelf() || plane->health <= 0.0f) continue;
         const float d = (plane->GetTransform().GetPosition() - _own.GetTransform().GetPosition()).SqrMagnitude();

@@ -10,10 +10,3 @@ void ShipModelChooser::Awake() {
     if (destroyer) destroyer->SetActive(!isCarrier);
     if (Warship* ship = GetComponent<Warship>()) ship->smokeParticle = isCarrier ? carrierSmoke : destroyerSmoke;
 }
-
-void ShipModelChooser::RemapReferences(const engine::CloneMap& _map) {
-    carrier = _map.Remap(carrier);
-    destroyer = _map.Remap(destroyer);
-    carrierSmoke = _map.Remap(carrierSmoke);
-    destroyerSmoke = _map.Remap(destroyerSmoke);
-}

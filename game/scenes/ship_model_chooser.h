@@ -18,11 +18,10 @@ class ShipModelChooser : public engine::Component {
 public:
     std::shared_ptr<int> clonesMade;
     int carrierEvery = 4;
-    engine::GameObject* carrier = nullptr;
-    engine::GameObject* destroyer = nullptr;
-    engine::ParticleSystem* carrierSmoke = nullptr;
-    engine::ParticleSystem* destroyerSmoke = nullptr;
+    engine::Ref<engine::GameObject> carrier;
+    engine::Ref<engine::GameObject> destroyer;
+    engine::Ref<engine::ParticleSystem> carrierSmoke;
+    engine::Ref<engine::ParticleSystem> destroyerSmoke;
 
     void Awake() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 };

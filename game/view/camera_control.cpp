@@ -31,6 +31,8 @@ void CameraControl::Start() {
     if (GameManager::Instance && GameManager::Instance->startWithIntro) StartRoutine(ShowIntro());
 }
 
+CustomCamRainEffect* CameraControl::GetRainEffect() const { return rainEffect.Get(); }
+
 const Airplane* CameraControl::PlayerPlane() const { return player ? player->GetMyPlane() : nullptr; }
 
 void CameraControl::SetFieldOfView(float _fov) {
@@ -152,8 +154,4 @@ engine::Routine CameraControl::LookAtPlane(Airplane* _target, float _duration) {
         SetFieldOfView(fov);
         co_await engine::NextFrame{};
     }
-}
-
-void CameraControl::RemapReferences(const engine::CloneMap& _map) {
-    lensDirtParticle = _map.Remap(lensDirtParticle);
 }

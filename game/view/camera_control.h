@@ -29,19 +29,19 @@ public:
 
     static CameraControl* Instance;
 
-    Player* player = nullptr;
+    engine::Ref<Player> player;
     engine::Vector3 playerPosOffset;
     engine::Vector3 camPosOffset;
-    engine::Camera* cam = nullptr;
+    engine::Ref<engine::Camera> cam;
     float counterRotate = 0.0f;
-    engine::ParticleSystem* lensDirtParticle = nullptr;
+    engine::Ref<engine::ParticleSystem> lensDirtParticle;
     float lensDirtPosZ = 0.0f;
-    CustomCamRainEffect* rainEffect = nullptr;
+    engine::Ref<CustomCamRainEffect> rainEffect;
     bool isCinematic = false;
 
     bool IsCinematic() const { return isCinematic; }
     void SetCinematic(bool _cinematic) { isCinematic = _cinematic; }
-    CustomCamRainEffect* GetRainEffect() const { return rainEffect; }
+    CustomCamRainEffect* GetRainEffect() const;
 
     engine::Vector3 GetCameraPos();
     engine::Quaternion GetCameraRot();
@@ -55,7 +55,6 @@ public:
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     const Airplane* PlayerPlane() const;

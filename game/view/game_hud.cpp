@@ -55,9 +55,10 @@ void GameHUD::UpdateMissionIndicators() {
     const float glide = engine::Mathf::Clamp01(GLIDE_RATE * engine::Time::DeltaTime());
     const Player* player = Player::Instance;
     for (TargetUI& target : targetsUICache) {
-        const Airplane& plane = *target.thePlane;
-        target.shown = plane.GetGameObject().IsActiveInHierarchy() && plane.health > 0.0f;
+        const Airplane* thePlane = target.thePlane.Get();
+        target.shown = thePlane && thePlane->GetGameObject().IsActiveInHierarchy() && thePlane->health > 0.0f;
         if (!target.shown) continue;
+        const Airplane& plane = *thePlane;
         const Vector3 screen = WorldToScreenPoint(plane.GetTransform().GetPosition());
         target.position = target.position + (screen - target.position) * glide;
         if (!player || !player->HasAutoFire() || plane.GetDistToPlayer() >= AUTO_FIRE_RANGE) continue;
@@ -107,5 +108,3 @@ engine::Routine GameHUD::ShowGameResults() {
     }
     GameUtility::SwitchScene(1);
 }
-
-void GameHUD::RemapReferences(const engine::CloneMap& _map) { joystick = _map.Remap(joystick); }

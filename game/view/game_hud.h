@@ -22,8 +22,8 @@ class EnemyPlane;
 class GameHUD : public engine::Component {
 public:
     struct TargetUI {
-        Airplane* thePlane = nullptr;
-        EnemyPlane* theEnemyPlane = nullptr;
+        engine::Ref<Airplane> thePlane;
+        engine::Ref<EnemyPlane> theEnemyPlane;
         // The indicator's screen position, pixels from the bottom left.
         engine::Vector3 position;
         bool shown = false;
@@ -35,7 +35,7 @@ public:
 
     static GameHUD* Instance;
 
-    engine::GameObject* joystick = nullptr;
+    engine::Ref<engine::GameObject> joystick;
     float hitMarkTimer = 0.0f;
     std::vector<TargetUI> targetsUICache;
     // The radio's subtitle line and the seconds it stays up.
@@ -58,7 +58,6 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void RemapReferences(const engine::CloneMap& _map) override;
 
 private:
     void UpdateMissionIndicators();
