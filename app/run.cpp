@@ -15,7 +15,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/desktop_platform.h"
 #include "engine/platform/headless_platform.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/services.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
 #include "engine/storage/player_prefs.h"
@@ -46,7 +48,8 @@ struct Systems {
         _engine.AddSystem(&physics);
         _engine.AddSystem(&audio);
         if (_withWindow) {
-            renderer = std::make_unique<Renderer>(true);
+            _engine.GetServices().SetGpu(CreateGlDevice());
+            renderer = std::make_unique<Renderer>();
             _engine.AddSystem(renderer.get());
             auto submit = [r = renderer.get()](const UiDrawList& _list) { r->SubmitUi(_list); };
             ui.SetDrawCallback(submit);
@@ -92,7 +95,6 @@ void PrintSummary(int _scene) {
 }  // namespace
 
 int Run(const Options& _options) {
-    Random::InitState(_options.seed);
     SetRunFlags({.autopilot = _options.autopilot, .endAfter = static_cast<float>(_options.endAfter)});
 
     std::unique_ptr<Platform> platform = MakePlatform(_options);
@@ -105,11 +107,12 @@ int Run(const Options& _options) {
         Log::Info("App", "cannot open a window; try --headless");
         return 1;
     }
-    OpenSettings(_options);
 
     int exitCode = 0;
     {
         Engine engine;
+        Random::InitState(_options.seed);
+        OpenSettings(_options);
         Systems systems(engine, platform->HasWindow(), !_options.headless);
         RegisterGameScenes(engine);
         engine.RegisterScene(GALLERY_SCENE, [](Scene& _s) { BuildGalleryScene(_s); });
@@ -148,8 +151,8 @@ int Run(const Options& _options) {
             std::fflush(stdout);
         }
         engine.UnloadScene();
+        PlayerPrefs::Close();
     }
-    PlayerPrefs::Close();
     platform->Close();
     return exitCode;
 }

@@ -79,9 +79,9 @@ void operator delete[](void* _p, std::size_t, std::align_val_t) noexcept { std::
 int main() {
     using namespace engine;
     Log::SetEcho(false);
+    Engine engine;
     Random::InitState(1);
     PlayerPrefs::UseMemory();
-    Engine engine;
     PhysicsWorld physics;
     AudioSystem audio;
     PrefsSystem prefs;

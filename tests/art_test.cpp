@@ -36,7 +36,7 @@ constexpr int ENEMIES = 10;
 struct ArtHarness {
     std::function<void(Scene&)> build;
     Engine engine;
-    Renderer renderer{false};
+    Renderer renderer;
 
     ArtHarness() {
         Log::SetEcho(false);

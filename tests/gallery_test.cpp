@@ -51,12 +51,12 @@ std::string Describe(Color _c) {
 
 // Where the gallery's camera shows the beacon, from the same scene built headless.
 Vector3 ProjectBeacon() {
+    Engine engine;
     InputState s;
     s.screenWidth = WIDTH;
     s.screenHeight = HEIGHT;
     Input::BeginFrame(s);
-    Renderer renderer(false);
-    Engine engine;
+    Renderer renderer;
     engine.AddSystem(&renderer);
     engine.RegisterScene(0, velmora::BuildGalleryScene);
     engine.LoadScene(0);
@@ -76,12 +76,12 @@ std::string RunnerPrefix() { return "ASAN_OPTIONS=detect_leaks=0 "; }
 
 TEST(Gallery, BuildsHeadlessWithinTheFrameBudget) {
     Log::SetEcho(false);
+    Engine engine;
     InputState s;
     s.screenWidth = WIDTH;
     s.screenHeight = HEIGHT;
     Input::BeginFrame(s);
-    Renderer renderer(false);
-    Engine engine;
+    Renderer renderer;
     engine.AddSystem(&renderer);
     engine.RegisterScene(0, velmora::BuildGalleryScene);
     engine.LoadScene(0);

@@ -23,10 +23,7 @@ struct BattleRun {
 
     explicit BattleRun(RunFlags _flags, uint64_t _seed = 1) {
         Log::SetEcho(false);
-        Log::Clear();
         Random::InitState(_seed);
-        PlayerPrefs::UseMemory();
-        Time::SetTimeScale(1.0f);
         engine.AddSystem(&physics);
         engine.AddSystem(&audio);
         engine.AddSystem(&prefs);

@@ -201,7 +201,8 @@ inline void BuildTinyBattle(Scene& _s, const Options& _o) {
     if (_o.extra) _o.extra(_s);
 }
 
-// The engine and its systems, in the program's order, with fresh settings and seed.
+// The engine and its systems, in the program's order: a new engine brings fresh
+// services (clock, input, in-memory settings, log); the seed is the test's.
 struct TinyBattle {
     Options options;
     InputState input;
@@ -212,10 +213,7 @@ struct TinyBattle {
 
     TinyBattle() {
         Log::SetEcho(false);
-        Log::Clear();
         Random::InitState(1);
-        PlayerPrefs::UseMemory();
-        Time::SetTimeScale(1.0f);
         engine.AddSystem(&physics);
         engine.AddSystem(&audio);
         engine.AddSystem(&prefs);
@@ -225,12 +223,7 @@ struct TinyBattle {
         input.screenHeight = 720;
         input.pointerPosition = Vector2(640, 360);
     }
-    ~TinyBattle() {
-        engine.UnloadScene();
-        Input::SetVirtualAxis("Horizontal", 0.0f);
-        Input::BeginFrame(InputState{});
-        Time::SetTimeScale(1.0f);
-    }
+    ~TinyBattle() { engine.UnloadScene(); }
 
     // Loads the battle and runs its first frame (pools filled, everything started).
     void Start() {

@@ -35,13 +35,10 @@ void SetScreen(int _width, int _height, engine::Vector2 _pointer = {}) {
     engine::Input::BeginFrame(state);
 }
 
+// Each test has its own engine: fresh settings, screen and resolution requests.
 class UtilityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlayerPrefs::UseMemory();
-        TakeRequest();
-    }
-    void TearDown() override { SetScreen(1280, 720, {640, 360}); }
+    engine::Engine engine_;
 };
 
 }  // namespace

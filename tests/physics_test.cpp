@@ -42,7 +42,6 @@ class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
-        Log::Clear();
         engine_ = std::make_unique<Engine>();
         world_ = std::make_unique<PhysicsWorld>();
         engine_->AddSystem(world_.get());

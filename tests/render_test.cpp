@@ -33,13 +33,11 @@ void SetScreen(int _w, int _h) {
 // An engine with a headless renderer and one scene built by `build`.
 struct RenderHarness {
     std::function<void(Scene&)> build;
-    // Declared before the engine, which still talks to it while it unloads the scene.
-    Renderer renderer{false};
     Engine engine;
+    Renderer renderer;
 
     RenderHarness() {
         Log::SetEcho(false);
-        Log::Clear();
         SetScreen(1280, 720);
         engine.AddSystem(&renderer);
         engine.RegisterScene(0, [this](Scene& _s) {
@@ -408,8 +406,9 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     bloom->SetEnabled(true);
     h.Frame();
     h.Frame();
-    // Bright pass, one blur down, one back up, composite.
-    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 4);
+    // Bright pass, one blur down, one back up, composite; the composite writes the
+    // window itself, so the plain copy onto the window is saved.
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, without - 1 + 4);
     EXPECT_TRUE(bloom->IsEnabled());
 }
 

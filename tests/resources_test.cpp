@@ -96,7 +96,6 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
-        Log::Clear();
         root_ = fs::temp_directory_path() / ("velmora_resources_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "sfx");
@@ -105,8 +104,6 @@ protected:
     void TearDown() override {
         std::error_code error;
         fs::remove_all(root_, error);
-        Resources::SetAssetsRoot("");
-        Log::SetEcho(true);
     }
 
     void Write(const std::string& _relative, const std::vector<uint8_t>& _bytes) {
@@ -114,6 +111,7 @@ protected:
         file.write(reinterpret_cast<const char*>(_bytes.data()), static_cast<std::streamsize>(_bytes.size()));
     }
 
+    Engine engine_;  // fresh resources for each test
     fs::path root_;
 };
 
@@ -272,15 +270,15 @@ TEST_F(ResourcesTest, AssetsRootDefaults) {
 }
 
 TEST_F(ResourcesTest, UnloadWhileASourceHoldsTheClip) {
+    Engine& engine = engine_;
+    AudioSystem audio;
+    engine.AddSystem(&audio);
     Write("sfx/engine.wav", MakeWav({.frames = 16000}, {0x10, 0}));
     const int loadedBefore = Resources::GetLoadedClipCount();
     const AudioClipPtr first = Resources::LoadAudioClip("sfx/engine");
     EXPECT_EQ(Resources::LoadAudioClip("sfx/engine"), first) << "a loaded path gives the same clip";
     EXPECT_EQ(Resources::GetLoadedClipCount(), loadedBefore + 1);
 
-    Engine engine;
-    AudioSystem audio;
-    engine.AddSystem(&audio);
     AudioSource* source = nullptr;
     engine.RegisterScene(0, [&](Scene& _scene) { source = _scene.CreateObject("Music")->AddComponent<AudioSource>(); });
     engine.LoadScene(0);

@@ -62,13 +62,11 @@ std::vector<std::string> Temporaries(const std::string& _folder) {
     return temps;
 }
 
-// Each test gets its own folder and starts from an empty in-memory store.
+// Each test gets its own folder and an engine, whose store starts empty in memory.
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
-        Log::Clear();
-        PlayerPrefs::UseMemory();
         std::string pattern = (fs::temp_directory_path() / "velmora-storage-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
@@ -85,6 +83,7 @@ protected:
         PlayerPrefs::OpenFile(path_);
     }
 
+    engine::Engine engine_;
     std::string folder_;
     std::string path_;
 };
@@ -210,9 +209,8 @@ TEST_F(StorageTest, ChangesOfOneFrameAreWrittenOnceAtItsEnd) {
     PlayerPrefs::OpenFile(path_);
     SettingsWriter writer;
     engine::PrefsSystem prefs;
-    engine::Engine engine;
-    engine.AddSystem(&writer);
-    engine.AddSystem(&prefs);
+    engine_.AddSystem(&writer);
+    engine_.AddSystem(&prefs);
     writer.changes = {
         {{"LANG_RADIO", 2}, {"LANG_SUBTITLE", 1}, {"GRAPHICS_VALUE", 1}, {"LANG_RADIO", 1}},
         {},
@@ -222,7 +220,7 @@ TEST_F(StorageTest, ChangesOfOneFrameAreWrittenOnceAtItsEnd) {
     const std::vector<int> expectedWrites = {1, 1, 1, 2};
     const int before = PlayerPrefs::GetWriteCount();
     for (size_t frame = 0; frame < expectedWrites.size(); ++frame) {
-        engine.RunFrame(1.0 / 60.0);
+        engine_.RunFrame(1.0 / 60.0);
         EXPECT_EQ(PlayerPrefs::GetWriteCount() - before, expectedWrites[frame]) << "after frame " << frame;
         EXPECT_FALSE(PlayerPrefs::HasPendingChanges()) << "after frame " << frame;
     }
@@ -321,10 +319,9 @@ TEST_F(StorageTest, AFailedWriteKeepsTheOldFileAndIsRetriedAtTheNextFrameEnd) {
     ASSERT_EQ(::rename(folder_.c_str(), movedFolder.c_str()), 0);  // the folder vanishes under the open store
 
     engine::PrefsSystem prefs;
-    engine::Engine engine;
-    engine.AddSystem(&prefs);
+    engine_.AddSystem(&prefs);
     PlayerPrefs::SetInt("MY_CREDITS", 250);
-    for (int frame = 0; frame < 3; ++frame) engine.RunFrame(1.0 / 60.0);
+    for (int frame = 0; frame < 3; ++frame) engine_.RunFrame(1.0 / 60.0);
     EXPECT_EQ(PlayerPrefs::GetWriteCount(), writes);
     EXPECT_TRUE(PlayerPrefs::HasPendingChanges());
     EXPECT_EQ(Log::Count("[Settings] could not save settings to " + path_), 1) << "one line per run of failures";
@@ -334,7 +331,7 @@ TEST_F(StorageTest, AFailedWriteKeepsTheOldFileAndIsRetriedAtTheNextFrameEnd) {
     EXPECT_EQ(std::get<int>(old.at("MY_CREDITS")), 100);
 
     ASSERT_EQ(::rename(movedFolder.c_str(), folder_.c_str()), 0);
-    engine.RunFrame(1.0 / 60.0);
+    engine_.RunFrame(1.0 / 60.0);
     EXPECT_EQ(PlayerPrefs::GetWriteCount(), writes + 1);
     EXPECT_FALSE(PlayerPrefs::HasPendingChanges());
     EXPECT_EQ(Log::Count("saved settings to " + path_ + " again"), 1);
@@ -493,14 +490,13 @@ TEST_F(StorageTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
 }  // namespace
 
 TEST_F(StorageTest, APrefsSystemThatGoesFirstLeavesTheEngine) {
-    engine::Engine engine;
     auto prefs = std::make_unique<engine::PrefsSystem>();
-    engine.AddSystem(prefs.get());
+    engine_.AddSystem(prefs.get());
     PlayerPrefs::SetInt("CREDITS", 5);
-    engine.RunFrame(1.0 / 60.0);
+    engine_.RunFrame(1.0 / 60.0);
     EXPECT_FALSE(PlayerPrefs::HasPendingChanges());
     prefs.reset();
     PlayerPrefs::SetInt("CREDITS", 6);
-    engine.RunFrame(1.0 / 60.0);
+    engine_.RunFrame(1.0 / 60.0);
     EXPECT_TRUE(PlayerPrefs::HasPendingChanges()) << "a system that is gone must not be called";
 }

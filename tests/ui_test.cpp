@@ -23,10 +23,6 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
-        Log::Clear();
-        Input::BeginFrame(InputState{});
-        Input::BeginFrame(InputState{});
-        Input::SetVirtualAxis("Horizontal", 0.0f);
         engine_.AddSystem(&ui_);
         engine_.AddSystem(&overlay_);
     }

@@ -25,7 +25,9 @@
 #include "game/scenes/scenes.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_platform.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/services.h"
 #include "engine/render/shader.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
@@ -92,7 +94,9 @@ int CheckShaders() {
             continue;
         }
         {
-            Renderer renderer(true);
+            Engine engine;
+            engine.GetServices().SetGpu(CreateGlDevice());
+            Renderer renderer;
             for (const std::string& name : Shader::GetNames())
                 if (Shader* s = Shader::Find(name); name.rfind("Check/", 0) != 0 && (!s || !s->IsSupported())) {
                     std::printf("shader %s fails under %s\n", name.c_str(), kind);
@@ -137,13 +141,15 @@ int main(int _argc, char** _argv) {
     int exitCode = 0;
     {
         Engine engine;
+        engine.GetServices().SetGpu(CreateGlDevice());
+        FindAssets();
         PhysicsWorld physics;
         AudioSystem audio;
         PrefsSystem prefs;
         PlayerPrefs::UseMemory();
         engine.AddSystem(&physics);
         engine.AddSystem(&audio);
-        Renderer renderer(true);
+        Renderer renderer;
         UiSystem ui;
         OverlaySystem overlay;
         engine.AddSystem(&renderer);

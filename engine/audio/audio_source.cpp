@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
@@ -12,7 +13,6 @@ namespace {
 // extra frame out of rounding.
 constexpr double END_TOLERANCE = 1e-6;
 
-AudioListener* g_listener = nullptr;
 
 }  // namespace
 
@@ -259,15 +259,15 @@ void AudioSource::Attach() {
 // ---- AudioListener ---------------------------------------------------------
 
 AudioListener::~AudioListener() {
-    if (g_listener == this) g_listener = nullptr;
+    if (Services::Current().listener == this) Services::Current().listener = nullptr;
 }
 
-AudioListener* AudioListener::GetCurrent() { return g_listener; }
+AudioListener* AudioListener::GetCurrent() { return Services::Current().listener; }
 
-void AudioListener::OnEnable() { g_listener = this; }
+void AudioListener::OnEnable() { Services::Current().listener = this; }
 
 void AudioListener::OnDisable() {
-    if (g_listener == this) g_listener = nullptr;
+    if (Services::Current().listener == this) Services::Current().listener = nullptr;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/scene/services.h"
 #include "engine/scene/time.h"
 
 namespace engine {
@@ -9,18 +10,17 @@ namespace {
 
 constexpr size_t RESERVED_SOURCES = 512;
 
-AudioSystem* g_current = nullptr;
 
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> _device) : device_(std::move(_device)) {
     if (!device_) device_ = std::make_unique<NullAudioDevice>();
     sources_.reserve(RESERVED_SOURCES);
-    g_current = this;
+    Services::Current().audio = this;
 }
 
 AudioSystem::~AudioSystem() {
-    if (g_current == this) g_current = nullptr;
+    if (Services::Current().audio == this) Services::Current().audio = nullptr;
     for (AudioSource* source : sources_) {
         source->ReleaseVoices(*device_);
         source->system_ = nullptr;
@@ -29,7 +29,7 @@ AudioSystem::~AudioSystem() {
     device_->StopAllVoices();
 }
 
-AudioSystem* AudioSystem::Current() { return g_current; }
+AudioSystem* AudioSystem::Current() { return Services::Current().audio; }
 
 void AudioSystem::BeginFrame() { Advance(Time::UnscaledDeltaTime()); }
 

@@ -4,7 +4,7 @@
 // BeginFrame advances each playing source by the frame's unscaled time (sound
 // is not paused by the time scale); EndFrame pushes the frame's changes to the
 // device (starts, seeks, gains, pitches). Scene unload stops every voice.
-// One system at a time, reachable through Current(); sources find it there
+// One system at a time, reachable through Current() (the engine's services); sources find it there
 // when they start playing. It adds nothing to the engine by itself: the owner
 // calls Engine::AddSystem, and the destructor removes it again.
 // No allocation per frame: the list of playing sources is reserved up front.

@@ -1,13 +1,31 @@
 // The engine log: tagged lines ("[Tag] message") and raw lines, echoed to
-// stderr and kept in a buffer that tests read. Logging is for people and tests;
+// stderr and kept in a buffer that tests read. The buffer keeps only the most
+// recent lines (LogBuffer::kKeptLines), so its memory stays bounded over any
+// length of run; stderr gets every line. Logging is for people and tests;
 // nothing in the game depends on it for correctness.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// The recent lines of one engine (its services hold one).
+class LogBuffer {
+public:
+    static constexpr size_t kKeptLines = 8192;
+
+    void Add(std::string_view _line);
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void Clear() { lines_.clear(); }
+
+    bool echo = true;
+
+private:
+    std::vector<std::string> lines_;
+};
 
 class Log {
 public:
@@ -16,6 +34,7 @@ public:
     // A line written exactly as given.
     static void Raw(std::string_view _line);
 
+    // The kept lines, oldest first.
     static const std::vector<std::string>& Lines();
     // True when some kept line contains `_text`.
     static bool Contains(std::string_view _text);
@@ -23,6 +42,7 @@ public:
     static void Clear();
     // Echo to stderr (on by default); tests turn it off to keep output quiet.
     static void SetEcho(bool _echo);
+    static bool IsEchoing();
 };
 
 }  // namespace engine

@@ -1,35 +1,30 @@
 #include "engine/core/random.h"
 
+#include "engine/scene/services.h"
+
 namespace engine {
 
 namespace {
 
-struct Pcg32 {
-    uint64_t state = 0x853c49e6748fea9bULL;
-    uint64_t inc = 0xda3e39cb94b95bdbULL;
-
-    uint32_t Next() {
-        uint64_t old = state;
-        state = old * 6364136223846793005ULL + inc;
-        uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-        uint32_t rot = static_cast<uint32_t>(old >> 59u);
-        return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
-    }
-    void Seed(uint64_t _seed) {
-        state = 0;
-        inc = (_seed << 1u) | 1u;
-        Next();
-        state += 0x853c49e6748fea9bULL ^ _seed;
-        Next();
-    }
-};
-
-Pcg32& Generator() {
-    static Pcg32 generator;
-    return generator;
-}
+RandomGenerator& Generator() { return Services::Current().random; }
 
 }  // namespace
+
+uint32_t RandomGenerator::Next() {
+    uint64_t old = state;
+    state = old * 6364136223846793005ULL + inc;
+    uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    uint32_t rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
+}
+
+void RandomGenerator::Seed(uint64_t _seed) {
+    state = 0;
+    inc = (_seed << 1u) | 1u;
+    Next();
+    state += 0x853c49e6748fea9bULL ^ _seed;
+    Next();
+}
 
 void Random::InitState(uint64_t _seed) { Generator().Seed(_seed); }
 

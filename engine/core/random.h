@@ -8,6 +8,15 @@
 
 namespace engine {
 
+// The generator's state (the engine's services hold the shared one).
+struct RandomGenerator {
+    uint64_t state = 0x853c49e6748fea9bULL;
+    uint64_t inc = 0xda3e39cb94b95bdbULL;
+
+    uint32_t Next();
+    void Seed(uint64_t _seed);
+};
+
 class Random {
 public:
     static void InitState(uint64_t _seed);

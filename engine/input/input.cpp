@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/scene/services.h"
+
 namespace engine {
 
 namespace {
 
-struct InputData {
-    InputState current;
-    InputState previous;
-    float virtualHorizontal = 0.0f;
-    bool virtualHorizontalSet = false;
-    bool fullScreen = false;
-    bool resolutionRequested = false;
-    int requestedWidth = 0, requestedHeight = 0;
-    bool requestedFullScreen = false;
-};
+using InputData = InputHub;
 
-InputData& Data() {
-    static InputData data;
-    return data;
-}
+InputHub& Data() { return Services::Current().input; }
 
 float KeyAxis(KeyCode _neg1, KeyCode _neg2, KeyCode _pos1, KeyCode _pos2) {
     float v = 0.0f;

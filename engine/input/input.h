@@ -53,6 +53,18 @@ struct InputState {
     int screenHeight = 720;
 };
 
+// What Input and Screen keep between frames (the engine's services hold it).
+struct InputHub {
+    InputState current;
+    InputState previous;
+    float virtualHorizontal = 0.0f;
+    bool virtualHorizontalSet = false;
+    bool fullScreen = false;
+    bool resolutionRequested = false;
+    int requestedWidth = 0, requestedHeight = 0;
+    bool requestedFullScreen = false;
+};
+
 class Input {
 public:
     static bool GetKey(KeyCode _key);

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 namespace {
 
-PhysicsWorld* g_current = nullptr;
+PhysicsWorld*& CurrentWorld() { return Services::Current().physics; }
 constexpr int SWEEP_PASSES = 3;
 
 uint64_t PairKey(uint32_t _a, uint32_t _b) {
@@ -51,21 +52,21 @@ float BoundingRadius(const WorldShape& _s) {
 
 PhysicsWorld::PhysicsWorld() {
     std::fill(std::begin(layerMask_), std::end(layerMask_), 0xFFFFFFFFu);
-    if (g_current) {
+    if (CurrentWorld()) {
         Log::Info("Physics", "a physics world already exists; this one stays idle");
         return;
     }
-    g_current = this;
+    CurrentWorld() = this;
     if (Engine::Exists() && Engine::Get().GetScene()) RegisterExisting(*Engine::Get().GetScene());
 }
 
 PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* b : bodies_) b->slot_ = -1;
     for (Collider* c : colliders_) c->slot_ = -1;
-    if (g_current == this) g_current = nullptr;
+    if (CurrentWorld() == this) CurrentWorld() = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+PhysicsWorld* PhysicsWorld::Current() { return CurrentWorld(); }
 
 void PhysicsWorld::RegisterExisting(Scene& _scene) {
     // Bodies first, so that the colliders find them.
@@ -87,7 +88,7 @@ void PhysicsWorld::SceneUnloading(Scene&) {
 }
 
 void PhysicsWorld::AddBody(Rigidbody* _body) {
-    if (g_current != this || _body->slot_ >= 0) return;
+    if (CurrentWorld() != this || _body->slot_ >= 0) return;
     _body->slot_ = static_cast<int>(bodies_.size());
     bodies_.push_back(_body);
     // A new body may now own colliders that were static.
@@ -109,7 +110,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* _body, bool _destroyed) {
 }
 
 void PhysicsWorld::AddCollider(Collider* _collider) {
-    if (g_current != this || _collider->slot_ >= 0) return;
+    if (CurrentWorld() != this || _collider->slot_ >= 0) return;
     _collider->slot_ = static_cast<int>(colliders_.size());
     _collider->id_ = nextColliderId_++;
     colliders_.push_back(_collider);
@@ -191,7 +192,7 @@ bool PhysicsWorld::WereTouching(const Collider* _a, const Collider* _b) const {
 // ---- The step --------------------------------------------------------------
 
 void PhysicsWorld::FixedStep(float _dt) {
-    if (stepping_ || g_current != this || _dt <= 0.0f) return;
+    if (stepping_ || CurrentWorld() != this || _dt <= 0.0f) return;
     stepping_ = true;
     ReserveScratch();
     PrepareBodies(_dt);

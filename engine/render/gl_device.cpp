@@ -14,9 +14,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
-namespace engine::gpu {
+namespace engine {
 
 namespace {
 
@@ -29,27 +30,52 @@ const char* const ENGINE_UNIFORM_NAMES[U_COUNT] = {"u_ViewProj", "u_CameraPos", 
 const char* const CORE_PREFIX = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
 const char* const ES_PREFIX = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-struct Device {
-    bool available = false;
-    bool es = false;  // an OpenGL ES (WebGL 2) context
-    GLuint emptyVao = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
-    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
-    size_t uiVertexCapacity = 0, uiIndexCapacity = 0;
-    Texture white{"White", 1, 1};
-    Shader* blitShader = nullptr;
-};
+class GlDevice final : public GpuDevice {
+public:
+    GlDevice();
+    ~GlDevice() override;
 
-Device& Dev() {
-    static Device device;
-    return device;
-}
+    const char* GetName() const override { return es_ ? "OpenGL ES" : "OpenGL"; }
+    void ReleaseMesh(Mesh& _mesh) override;
+    void ReleaseTexture(Texture& _texture) override;
+    void ReleaseShader(Shader& _shader) override;
+    void ReleaseRenderTexture(RenderTexture& _target) override;
+    bool CompileShader(Shader& _shader) override;
+    void BindTarget(RenderTexture* _target, int _width, int _height) override;
+    void Clear(bool _color, Color _clearColor, bool _depth) override;
+    void DrawSky(Material& _material, const CameraView& _view) override;
+    void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* _instances,
+                      size_t _instanceCount, const CameraView& _view) override;
+    void Blit(Texture* _source, RenderTexture& _target, Material& _material) override;
+    void PresentScreen(RenderTexture& _screen, int _windowWidth, int _windowHeight) override;
+    void DrawUi(const UiDrawList& _list, int _windowWidth, int _windowHeight) override;
+    bool ReadWindowPixels(int _width, int _height, std::vector<uint8_t>& _rgba) override;
+
+private:
+    void BindTexture(int _unit, Texture* _t);
+    void BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride);
+    bool UseShader(Shader* _s);
+    void UploadMesh(Mesh& _m);
+    void EnsureTarget(RenderTexture& _rt);
+    void EnsureInstanceCapacity(size_t _count);
+    void FullScreenPass(Shader& _s, const Material& _m, Texture* _source);
+
+    bool es_ = false;  // an OpenGL ES (WebGL 2) context
+    GLuint emptyVao_ = 0;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    size_t uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
+    Texture white_{"White", 1, 1};
+    Shader* blitShader_ = nullptr;
+    Shader* uiShader_ = nullptr;
+    std::unique_ptr<Material> presentMaterial_;
+};
 
 const void* Offset(size_t _bytes) { return reinterpret_cast<const void*>(_bytes); }
 
-GLuint CompileStage(GLenum _stage, const std::string& _body, const std::string& _name, bool& _ok) {
-    const std::string source = std::string(Dev().es ? ES_PREFIX : CORE_PREFIX) + _body;
+GLuint CompileStage(GLenum _stage, const std::string& _body, const std::string& _name, bool _es, bool& _ok) {
+    const std::string source = std::string(_es ? ES_PREFIX : CORE_PREFIX) + _body;
     const char* text = source.c_str();
     GLuint s = glCreateShader(_stage);
     glShaderSource(s, 1, &text, nullptr);
@@ -117,12 +143,6 @@ void UploadTexture(Texture& _t) {
     _t.gpuVersion = _t.GetVersion();
 }
 
-void BindTexture(int _unit, Texture* _t) {
-    Texture* t = _t ? _t : &Dev().white;
-    UploadTexture(*t);
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(_unit));
-    glBindTexture(GL_TEXTURE_2D, t->gpuHandle ? t->gpuHandle : Dev().white.gpuHandle);
-}
 
 void SetUniform(const Shader::Uniform& _u, const ShaderProperty* _p) {
     const Vector4 v = _p ? _p->value : Vector4();
@@ -136,8 +156,17 @@ void SetUniform(const Shader::Uniform& _u, const ShaderProperty* _p) {
     }
 }
 
+}  // namespace
+
+void GlDevice::BindTexture(int _unit, Texture* _t) {
+    Texture* t = _t ? _t : &white_;
+    UploadTexture(*t);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(_unit));
+    glBindTexture(GL_TEXTURE_2D, t->gpuHandle ? t->gpuHandle : white_.gpuHandle);
+}
+
 // Material values first, then globals; `_mainOverride` replaces "_MainTex" (blits).
-void BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride) {
+void GlDevice::BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride) {
     static const int mainTexId = Shader::PropertyToID("_MainTex");
     for (const Shader::Uniform& u : _shader.gpuUniforms) {
         const ShaderProperty* p = _m.FindProperty(u.id);
@@ -153,6 +182,8 @@ void BindMaterial(Shader& _shader, const Material& _m, Texture* _mainOverride) {
         }
     }
 }
+
+namespace {
 
 // The texture a material binds as "_MainTex", looked up as BindMaterial does.
 Texture* MainTextureOf(const Material& _m) {
@@ -211,14 +242,15 @@ void SetCameraUniforms(const Shader& _s, const CameraView& _v) {
     if (e[U_CAMERA_UP] >= 0) glUniform3f(e[U_CAMERA_UP], _v.up.x, _v.up.y, _v.up.z);
 }
 
-bool UseShader(Shader* _s) {
+}  // namespace
+
+bool GlDevice::UseShader(Shader* _s) {
     if (!_s || !CompileShader(*_s)) return false;
     glUseProgram(_s->gpuProgram);
     return true;
 }
 
-void UploadMesh(Mesh& _m) {
-    Device& d = Dev();
+void GlDevice::UploadMesh(Mesh& _m) {
     if (!_m.gpuVao) {
         glGenVertexArrays(1, &_m.gpuVao);
         glGenBuffers(1, &_m.gpuVbo);
@@ -233,7 +265,7 @@ void UploadMesh(Mesh& _m) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, color)));
-        glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(4 + i);
             glVertexAttribDivisor(4 + i, 1);
@@ -260,7 +292,7 @@ void UploadMesh(Mesh& _m) {
     _m.gpuVersion = _m.GetVersion();
 }
 
-void EnsureTarget(RenderTexture& _rt) {
+void GlDevice::EnsureTarget(RenderTexture& _rt) {
     if (_rt.gpuFbo && _rt.gpuWidth == _rt.GetWidth() && _rt.gpuHeight == _rt.GetHeight()) return;
     ReleaseRenderTexture(_rt);
     Texture& color = _rt.GetColorTexture();
@@ -288,16 +320,15 @@ void EnsureTarget(RenderTexture& _rt) {
     _rt.gpuHeight = _rt.GetHeight();
 }
 
-void EnsureInstanceCapacity(size_t _count) {
-    Device& d = Dev();
-    glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-    if (_count > d.instanceCapacity) {
-        d.instanceCapacity = std::max<size_t>(_count, d.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceCapacity * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
+void GlDevice::EnsureInstanceCapacity(size_t _count) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (_count > instanceCapacity_) {
+        instanceCapacity_ = std::max<size_t>(_count, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
     }
 }
 
-void FullScreenPass(Shader& _s, const Material& _m, Texture* _source) {
+void GlDevice::FullScreenPass(Shader& _s, const Material& _m, Texture* _source) {
     ApplyState(_s.GetDesc(), true);
     BindMaterial(_s, _m, _source);
     if (_s.gpuEngineUniforms[U_MAIN_TEXEL_SIZE] >= 0 && _source) {
@@ -305,62 +336,48 @@ void FullScreenPass(Shader& _s, const Material& _m, Texture* _source) {
         const float h = static_cast<float>(std::max(1, _source->GetHeight()));
         glUniform4f(_s.gpuEngineUniforms[U_MAIN_TEXEL_SIZE], 1.0f / w, 1.0f / h, w, h);
     }
-    glBindVertexArray(Dev().emptyVao);
+    glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-}  // namespace
-
-bool IsAvailable() { return Dev().available; }
-
-bool Init() {
-    Device& d = Dev();
-    if (d.available) return true;
-    d.available = true;
-    glGenVertexArrays(1, &d.emptyVao);
-    glGenBuffers(1, &d.instanceVbo);
-    glGenVertexArrays(1, &d.uiVao);
-    glGenBuffers(1, &d.uiVbo);
-    glGenBuffers(1, &d.uiIbo);
-    glBindVertexArray(d.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
+GlDevice::GlDevice() {
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, x)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, u)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, r)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.uiIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
     glBindVertexArray(0);
-    d.white.mipmaps = false;
-    UploadTexture(d.white);
+    white_.mipmaps = false;
+    UploadTexture(white_);
     glFrontFace(GL_CW);
     glDepthFunc(GL_LEQUAL);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    d.es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
+    es_ = version && std::strncmp(version, "OpenGL ES", 9) == 0;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info("Renderer", std::string("OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
-    return true;
 }
 
-void Shutdown() {
-    Device& d = Dev();
-    if (!d.available) return;
-    RenderTexture::ReleaseAllTemporary();
-    Shader::ReleaseAllPrograms();
-    glDeleteVertexArrays(1, &d.emptyVao);
-    glDeleteVertexArrays(1, &d.uiVao);
-    GLuint buffers[3] = {d.instanceVbo, d.uiVbo, d.uiIbo};
+// The services free the render targets and shaders first, through this device.
+GlDevice::~GlDevice() {
+    presentMaterial_.reset();
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &uiVao_);
+    GLuint buffers[3] = {instanceVbo_, uiVbo_, uiIbo_};
     glDeleteBuffers(3, buffers);
-    ReleaseTexture(d.white);
-    d.emptyVao = d.uiVao = d.instanceVbo = d.uiVbo = d.uiIbo = 0;
-    d.instanceCapacity = d.uiVertexCapacity = d.uiIndexCapacity = 0;
-    d.blitShader = nullptr;
-    d.available = false;
+    ReleaseTexture(white_);
 }
 
-void ReleaseMesh(Mesh& _m) {
-    if (!Dev().available || !_m.gpuVao) return;
+void GlDevice::ReleaseMesh(Mesh& _m) {
+    if (!_m.gpuVao) return;
     glDeleteVertexArrays(1, &_m.gpuVao);
     GLuint buffers[2] = {_m.gpuVbo, _m.gpuIbo};
     glDeleteBuffers(2, buffers);
@@ -369,14 +386,14 @@ void ReleaseMesh(Mesh& _m) {
     _m.gpuVertexCapacity = _m.gpuIndexCapacity = 0;
 }
 
-void ReleaseTexture(Texture& _t) {
-    if (Dev().available && _t.gpuHandle) glDeleteTextures(1, &_t.gpuHandle);
+void GlDevice::ReleaseTexture(Texture& _t) {
+    if (_t.gpuHandle) glDeleteTextures(1, &_t.gpuHandle);
     _t.gpuHandle = 0;
     _t.gpuVersion = 0;
 }
 
-void ReleaseShader(Shader& _s) {
-    if (Dev().available && _s.gpuProgram) glDeleteProgram(_s.gpuProgram);
+void GlDevice::ReleaseShader(Shader& _s) {
+    if (_s.gpuProgram) glDeleteProgram(_s.gpuProgram);
     _s.gpuProgram = 0;
     _s.gpuTried = false;
     _s.gpuUniforms.clear();
@@ -384,24 +401,21 @@ void ReleaseShader(Shader& _s) {
     _s.gpuUntexturedLooked = false;
 }
 
-void ReleaseRenderTexture(RenderTexture& _rt) {
-    if (Dev().available) {
-        if (_rt.gpuFbo) glDeleteFramebuffers(1, &_rt.gpuFbo);
-        if (_rt.gpuDepth) glDeleteRenderbuffers(1, &_rt.gpuDepth);
-    }
+void GlDevice::ReleaseRenderTexture(RenderTexture& _rt) {
+    if (_rt.gpuFbo) glDeleteFramebuffers(1, &_rt.gpuFbo);
+    if (_rt.gpuDepth) glDeleteRenderbuffers(1, &_rt.gpuDepth);
     _rt.gpuFbo = _rt.gpuDepth = 0;
     ReleaseTexture(_rt.GetColorTexture());
 }
 
-bool CompileShader(Shader& _s) {
-    if (!Dev().available) return true;
+bool GlDevice::CompileShader(Shader& _s) {
     if (_s.gpuTried) return _s.gpuProgram != 0;
     _s.gpuTried = true;
     const ShaderDesc& d = _s.GetDesc();
     const std::string vertex = d.vertexSource.empty() ? StandardVertexSource(d.kind) : d.vertexSource;
     bool ok = true;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, d.name, ok);
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, d.fragmentSource, d.name, ok);
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, d.name, es_, ok);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, d.fragmentSource, d.name, es_, ok);
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -428,7 +442,7 @@ bool CompileShader(Shader& _s) {
     return true;
 }
 
-void BindTarget(RenderTexture* _target, int _width, int _height) {
+void GlDevice::BindTarget(RenderTexture* _target, int _width, int _height) {
     if (_target && _target->window) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, std::max(1, _target->GetWidth()), std::max(1, _target->GetHeight()));
@@ -442,7 +456,7 @@ void BindTarget(RenderTexture* _target, int _width, int _height) {
     }
 }
 
-void Clear(bool _color, Color _c, bool _depth) {
+void GlDevice::Clear(bool _color, Color _c, bool _depth) {
     GLbitfield bits = 0;
     if (_color) {
         glClearColor(_c.r, _c.g, _c.b, 1.0f);
@@ -472,20 +486,19 @@ Shader* SkyShaderFor(const Material& _m) {
 
 }  // namespace
 
-void DrawSky(Material& _m, const CameraView& _v) {
+void GlDevice::DrawSky(Material& _m, const CameraView& _v) {
     Shader* s = SkyShaderFor(_m);
     if (!UseShader(s)) return;
     SetMatrix(s->gpuEngineUniforms[U_INV_VIEW_PROJ], _v.viewProjection.Inverse());
     ApplyState(s->GetDesc(), true);
     BindMaterial(*s, _m, nullptr);
-    glBindVertexArray(Dev().emptyVao);
+    glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* _instances, size_t _instanceCount,
-                  const CameraView& _view) {
+void GlDevice::DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* _instances,
+                            size_t _instanceCount, const CameraView& _view) {
     if (_count == 0) return;
-    Device& d = Dev();
     EnsureInstanceCapacity(_instanceCount);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_instanceCount * sizeof(Matrix4x4)), _instances);
     const Shader* boundShader = nullptr;
@@ -508,7 +521,7 @@ void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* 
         ApplyState(s->GetDesc(), c.billboard != 0);
         if (s->gpuEngineUniforms[U_BILLBOARD] >= 0) glUniform1i(s->gpuEngineUniforms[U_BILLBOARD], c.billboard);
         UploadMesh(*c.mesh);
-        glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint k = 0; k < 4; ++k)
             glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
                                   Offset(c.firstInstance * sizeof(Matrix4x4) + k * 4 * sizeof(float)));
@@ -518,41 +531,40 @@ void DrawCommands(const DrawCommand* _commands, size_t _count, const Matrix4x4* 
     glBindVertexArray(0);
 }
 
-void Blit(Texture* _source, RenderTexture& _target, Material& _m) {
+void GlDevice::Blit(Texture* _source, RenderTexture& _target, Material& _m) {
     Shader* s = _m.GetShader();
     if (!UseShader(s)) return;
     BindTarget(&_target, 0, 0);
     FullScreenPass(*s, _m, _source);
 }
 
-void PresentScreen(RenderTexture& _screen, int _w, int _h) {
-    Device& d = Dev();
-    if (!d.blitShader) d.blitShader = Shader::Find("Hidden/Blit");
-    if (!UseShader(d.blitShader)) return;
+void GlDevice::PresentScreen(RenderTexture& _screen, int _w, int _h) {
+    if (!blitShader_) blitShader_ = Shader::Find("Hidden/Blit");
+    if (!UseShader(blitShader_)) return;
     BindTarget(nullptr, _w, _h);
-    static Material presentMaterial(d.blitShader, "Present");
-    FullScreenPass(*d.blitShader, presentMaterial, &_screen.GetColorTexture());
+    if (!presentMaterial_) presentMaterial_ = std::make_unique<Material>(blitShader_, "Present");
+    FullScreenPass(*blitShader_, *presentMaterial_, &_screen.GetColorTexture());
 }
 
-void DrawUi(const UiDrawList& _list, int _w, int _h) {
-    static Shader* ui = Shader::Find("UI");
+void GlDevice::DrawUi(const UiDrawList& _list, int _w, int _h) {
+    if (!uiShader_) uiShader_ = Shader::Find("UI");
+    Shader* ui = uiShader_;
     if (_list.indices.empty() || !UseShader(ui)) return;
-    Device& d = Dev();
     BindTarget(nullptr, _w, _h);
     ApplyState(ui->GetDesc(), true);
     const float vw = static_cast<float>(_list.viewWidth > 0 ? _list.viewWidth : _w);
     const float vh = static_cast<float>(_list.viewHeight > 0 ? _list.viewHeight : _h);
     SetMatrix(ui->gpuEngineUniforms[U_VIEW_PROJ], Matrix4x4::Ortho(0, vw, 0, vh, -1, 1));
-    glBindVertexArray(d.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
-    if (_list.vertices.size() > d.uiVertexCapacity) {
-        d.uiVertexCapacity = _list.vertices.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.uiVertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    if (_list.vertices.size() > uiVertexCapacity_) {
+        uiVertexCapacity_ = _list.vertices.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertexCapacity_ * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_list.vertices.size() * sizeof(UiVertex)), _list.vertices.data());
-    if (_list.indices.size() > d.uiIndexCapacity) {
-        d.uiIndexCapacity = _list.indices.size() * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.uiIndexCapacity * sizeof(uint32_t)), nullptr, GL_STREAM_DRAW);
+    if (_list.indices.size() > uiIndexCapacity_) {
+        uiIndexCapacity_ = _list.indices.size() * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIndexCapacity_ * sizeof(uint32_t)), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_list.indices.size() * sizeof(uint32_t)), _list.indices.data());
     const GLint mask = ui->gpuEngineUniforms[U_ALPHA_MASK];
@@ -565,8 +577,8 @@ void DrawUi(const UiDrawList& _list, int _w, int _h) {
     glBindVertexArray(0);
 }
 
-bool ReadWindowPixels(int _w, int _h, std::vector<uint8_t>& _rgba) {
-    if (!Dev().available || _w <= 0 || _h <= 0) return false;
+bool GlDevice::ReadWindowPixels(int _w, int _h, std::vector<uint8_t>& _rgba) {
+    if (_w <= 0 || _h <= 0) return false;
     _rgba.assign(static_cast<size_t>(_w) * static_cast<size_t>(_h) * 4, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -574,4 +586,6 @@ bool ReadWindowPixels(int _w, int _h, std::vector<uint8_t>& _rgba) {
     return glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace engine::gpu
+std::unique_ptr<GpuDevice> CreateGlDevice() { return std::make_unique<GlDevice>(); }
+
+}  // namespace engine

@@ -1,36 +1,39 @@
 #include "engine/render/image_effect.h"
 
 #include "engine/core/log.h"
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/render_registry.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 namespace {
 
-RenderTexture* g_screenTarget = nullptr;
-
 // The effect bloom can fold into its composite, and the shader that does both.
 constexpr std::string_view VIGNETTE = "ImageEffect/Vignette";
 constexpr std::string_view COMPOSITE_VIGNETTE = "Hidden/BloomCompositeVignette";
 
+RenderRegistry& Registry() { return Services::Current().Render(); }
+
 Material& BlitMaterial() {
-    static Material material("Hidden/Blit", "Blit");
-    return material;
+    std::unique_ptr<Material>& material = Registry().blitMaterial;
+    if (!material) material = std::make_unique<Material>("Hidden/Blit", "Blit");
+    return *material;
 }
 
 }  // namespace
 
-void Graphics::SetScreenTarget(RenderTexture* _screen) { g_screenTarget = _screen; }
-RenderTexture* Graphics::GetScreenTarget() { return g_screenTarget; }
+void Graphics::SetScreenTarget(RenderTexture* _screen) { Registry().screenTarget = _screen; }
+RenderTexture* Graphics::GetScreenTarget() { return Registry().screenTarget; }
 
 void Graphics::Blit(RenderTexture* _source, RenderTexture* _destination, Material* _material) {
-    RenderTexture* target = _destination ? _destination : g_screenTarget;
+    RenderTexture* target = _destination ? _destination : Registry().screenTarget;
     Material& m = _material ? *_material : BlitMaterial();
     if (!target || !m.GetShader()) return;
     target->written = true;
     if (Renderer* r = Renderer::Current()) r->CountDraw(1);
-    if (gpu::IsAvailable()) gpu::Blit(_source ? &_source->GetColorTexture() : nullptr, *target, m);
+    Services::Current().Gpu().Blit(_source ? &_source->GetColorTexture() : nullptr, *target, m);
 }
 
 void ImageEffectBase::SetShaderName(std::string _name) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ RenderBounds RenderBounds::Transformed(const Matrix4x4& _m) const {
     return {c, e};
 }
 
-Mesh::~Mesh() { gpu::ReleaseMesh(*this); }
+Mesh::~Mesh() { Services::Current().Gpu().ReleaseMesh(*this); }
 
 Mesh::Mesh(const Mesh& _o)
     : dynamic(_o.dynamic), name_(_o.name_), vertices_(_o.vertices_), indices_(_o.indices_), bounds_(_o.bounds_) {}

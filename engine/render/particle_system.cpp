@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 uint32_t NextSeed() {
-    static uint32_t seed = 0x9e3779b9u;
+    uint32_t& seed = Services::Current().Render().particleSeed;
     seed = seed * 1664525u + 1013904223u;
     return seed | 1u;
 }

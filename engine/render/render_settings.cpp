@@ -1,26 +1,20 @@
 #include "engine/render/render_settings.h"
 
 #include "engine/render/material.h"
+#include "engine/render/render_registry.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 namespace {
 
-struct Settings {
-    std::shared_ptr<Material> skybox;
-    Lighting lighting;
-};
-
-Settings& TheSettings() {
-    static Settings settings;
-    return settings;
-}
+SceneRenderSettings& TheSettings() { return Services::Current().Render().settings; }
 
 }  // namespace
 
 std::shared_ptr<Material> RenderSettings::GetSkybox() { return TheSettings().skybox; }
 void RenderSettings::SetSkybox(std::shared_ptr<Material> _material) { TheSettings().skybox = std::move(_material); }
 Lighting& RenderSettings::GetLighting() { return TheSettings().lighting; }
-void RenderSettings::Reset() { TheSettings() = Settings{}; }
+void RenderSettings::Reset() { TheSettings() = SceneRenderSettings{}; }
 
 }  // namespace engine

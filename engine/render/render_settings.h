@@ -23,6 +23,12 @@ struct Lighting {
     float fogEnd = 2500.0f;
 };
 
+// What RenderSettings holds (one per engine).
+struct SceneRenderSettings {
+    std::shared_ptr<Material> skybox;
+    Lighting lighting;
+};
+
 class RenderSettings {
 public:
     // nullptr: no sky is drawn, cameras clear to their background colour.

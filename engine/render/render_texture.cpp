@@ -1,23 +1,15 @@
 #include "engine/render/render_texture.h"
 
-#include <memory>
-#include <vector>
-
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/render_registry.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 namespace {
 
-struct PoolEntry {
-    std::unique_ptr<RenderTexture> texture;
-    bool inUse = false;
-};
-
-std::vector<PoolEntry>& Pool() {
-    static std::vector<PoolEntry> pool;
-    return pool;
-}
+GpuDevice& Gpu() { return Services::Current().Gpu(); }
+RenderTexturePool& Pool() { return Services::Current().Render().temporaries; }
 
 }  // namespace
 
@@ -29,30 +21,36 @@ RenderTexture::RenderTexture(int _width, int _height, bool _depth) : depth_(_dep
     color_.SetGpuOnly(_width, _height);
 }
 
-RenderTexture::~RenderTexture() { gpu::ReleaseRenderTexture(*this); }
+RenderTexture::~RenderTexture() { Gpu().ReleaseRenderTexture(*this); }
 
 void RenderTexture::Resize(int _width, int _height) {
     if (_width == GetWidth() && _height == GetHeight()) return;
-    gpu::ReleaseRenderTexture(*this);
+    Gpu().ReleaseRenderTexture(*this);
     color_.SetGpuOnly(_width, _height);
 }
 
 RenderTexture* RenderTexture::GetTemporary(int _width, int _height, bool _depth) {
-    for (PoolEntry& e : Pool())
+    return Pool().Get(_width, _height, _depth);
+}
+
+void RenderTexture::ReleaseTemporary(RenderTexture* _texture) { Pool().Release(_texture); }
+
+void RenderTexture::ReleaseAllTemporary() { Pool().ReleaseAll(); }
+
+RenderTexture* RenderTexturePool::Get(int _width, int _height, bool _depth) {
+    for (Entry& e : entries_)
         if (!e.inUse && e.texture->GetWidth() == _width && e.texture->GetHeight() == _height &&
             e.texture->HasDepth() == _depth) {
             e.inUse = true;
             return e.texture.get();
         }
-    Pool().push_back({std::make_unique<RenderTexture>(_width, _height, _depth), true});
-    return Pool().back().texture.get();
+    entries_.push_back({std::make_unique<RenderTexture>(_width, _height, _depth), true});
+    return entries_.back().texture.get();
 }
 
-void RenderTexture::ReleaseTemporary(RenderTexture* _texture) {
-    for (PoolEntry& e : Pool())
+void RenderTexturePool::Release(RenderTexture* _texture) {
+    for (Entry& e : entries_)
         if (e.texture.get() == _texture) e.inUse = false;
 }
-
-void RenderTexture::ReleaseAllTemporary() { Pool().clear(); }
 
 }  // namespace engine

@@ -2,10 +2,12 @@
 // write. The colour is a GPU-only Texture, so a render texture can be bound to
 // any material texture slot. Temporary targets come from a pool and are reused
 // frame after frame, so image effects allocate nothing in the steady state.
-// Without a GL context they are plain size records.
+// On the null device they are plain size records.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -42,6 +44,21 @@ public:
 private:
     Texture color_;
     bool depth_;
+};
+
+// The temporary targets, one pool per engine.
+class RenderTexturePool {
+public:
+    RenderTexture* Get(int _width, int _height, bool _depth);
+    void Release(RenderTexture* _texture);
+    void ReleaseAll() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::unique_ptr<RenderTexture> texture;
+        bool inUse = false;
+    };
+    std::vector<Entry> entries_;
 };
 
 }  // namespace engine

@@ -6,15 +6,17 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_list.h"
+#include "engine/render/render_registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/services.h"
 #include "engine/scene/time.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -33,17 +35,15 @@ namespace engine {
 
 namespace {
 
-Renderer* g_current = nullptr;
-int g_windowWidth = 1280;
-int g_windowHeight = 720;
+GpuDevice& Gpu() { return Services::Current().Gpu(); }
+RenderRegistry& Registry() { return Services::Current().Render(); }
 
 bool IsDrawable(const Material* _m) { return _m && _m->GetShader(); }
 
 }  // namespace
 
-Renderer::Renderer(bool _gpu) : gpu_(_gpu) {
-    g_current = this;
-    if (gpu_) gpu_ = gpu::Init();
+Renderer::Renderer() {
+    Services::Current().renderer = this;
     items_.reserve(2048);
     commands_.reserve(512);
     instances_.reserve(2048);
@@ -53,19 +53,19 @@ Renderer::Renderer(bool _gpu) : gpu_(_gpu) {
 Renderer::~Renderer() {
     screens_[0].reset();
     screens_[1].reset();
+    window_.reset();
     RenderTexture::ReleaseAllTemporary();
-    if (gpu_) gpu::Shutdown();
-    if (g_current == this) g_current = nullptr;
+    if (Services::Current().renderer == this) Services::Current().renderer = nullptr;
 }
 
-Renderer* Renderer::Current() { return g_current; }
+Renderer* Renderer::Current() { return Services::Current().renderer; }
 
 void Renderer::SetWindowSize(int _width, int _height) {
-    g_windowWidth = std::max(1, _width);
-    g_windowHeight = std::max(1, _height);
+    Registry().windowWidth = std::max(1, _width);
+    Registry().windowHeight = std::max(1, _height);
 }
-int Renderer::GetWindowWidth() { return g_windowWidth; }
-int Renderer::GetWindowHeight() { return g_windowHeight; }
+int Renderer::GetWindowWidth() { return Registry().windowWidth; }
+int Renderer::GetWindowHeight() { return Registry().windowHeight; }
 
 void Renderer::CountDraw(int _triangles) {
     ++stats_.drawCalls;
@@ -123,15 +123,15 @@ void Renderer::Render() {
     for (size_t i = 1; i < cameras_.size(); ++i)
         for (size_t j = i; j > 0 && cameras_[j]->GetDepth() < cameras_[j - 1]->GetDepth(); --j)
             std::swap(cameras_[j], cameras_[j - 1]);
-    if (cameras_.empty() && gpu_) {
-        gpu::BindTarget(screen_, w, h);
-        gpu::Clear(true, Color::black(), true);
+    if (cameras_.empty()) {
+        Gpu().BindTarget(screen_, w, h);
+        Gpu().Clear(true, Color::black(), true);
     }
     presented_ = false;
     for (Camera* c : cameras_) RenderCamera(*c);
     Graphics::SetScreenTarget(screen_);
     if (!presented_) {
-        if (gpu_) gpu::PresentScreen(*screen_, g_windowWidth, g_windowHeight);
+        Gpu().PresentScreen(*screen_, GetWindowWidth(), GetWindowHeight());
         CountDraw(1);
     }
     drewFrame_ = true;
@@ -148,29 +148,26 @@ void Renderer::RenderCamera(Camera& _camera) {
     view.right = t.Right();
     view.up = t.Up();
 
-    if (gpu_) gpu::BindTarget(screen_, 0, 0);
+    GpuDevice& gpu = Gpu();
+    gpu.BindTarget(screen_, 0, 0);
     const CameraClear clear = _camera.GetClearFlags();
     const std::shared_ptr<Material> sky = RenderSettings::GetSkybox();
     const bool drawSky = clear == CameraClear::Skybox && IsDrawable(sky.get());
-    if (gpu_) {
-        // The sky covers every pixel the geometry leaves, so only depth needs clearing.
-        if (drawSky) gpu::Clear(false, {}, true);
-        else if (clear == CameraClear::Skybox || clear == CameraClear::SolidColor)
-            gpu::Clear(true, _camera.GetBackgroundColor(), true);
-        else if (clear == CameraClear::DepthOnly)
-            gpu::Clear(false, {}, true);
-    }
+    // The sky covers every pixel the geometry leaves, so only depth needs clearing.
+    if (drawSky) gpu.Clear(false, {}, true);
+    else if (clear == CameraClear::Skybox || clear == CameraClear::SolidColor)
+        gpu.Clear(true, _camera.GetBackgroundColor(), true);
+    else if (clear == CameraClear::DepthOnly)
+        gpu.Clear(false, {}, true);
     CollectItems(_camera, view);
     SortAndBatch();
     // The sky goes between the opaque and the transparent geometry: at the far
     // plane behind a depth test, it shades only the pixels nothing covers.
     size_t opaque = 0;
     while (opaque < commands_.size() && !commands_[opaque].material->IsTransparent()) ++opaque;
-    if (gpu_) {
-        gpu::DrawCommands(commands_.data(), opaque, instances_.data(), instances_.size(), view);
-        if (drawSky) gpu::DrawSky(*sky, view);
-        gpu::DrawCommands(commands_.data() + opaque, commands_.size() - opaque, instances_.data(), instances_.size(), view);
-    }
+    gpu.DrawCommands(commands_.data(), opaque, instances_.data(), instances_.size(), view);
+    if (drawSky) gpu.DrawSky(*sky, view);
+    gpu.DrawCommands(commands_.data() + opaque, commands_.size() - opaque, instances_.data(), instances_.size(), view);
     if (drawSky) CountDraw(1);
     RunImageEffects(_camera, &_camera == cameras_.back());
 }
@@ -259,11 +256,12 @@ void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
     size_t lastIndex = count;
     for (size_t i = 0; i < count; ++i)
         if (!folded_[i] && RunsAsEffect(components[i].get(), _camera)) lastIndex = i;
-    const bool direct = gpu_ && _lastCamera && g_windowWidth == screen_->GetWidth() && g_windowHeight == screen_->GetHeight();
+    const int ww = GetWindowWidth(), wh = GetWindowHeight();
+    const bool direct = _lastCamera && ww == screen_->GetWidth() && wh == screen_->GetHeight();
     if (direct) {
-        if (!window_) window_ = std::make_unique<RenderTexture>(g_windowWidth, g_windowHeight, false);
+        if (!window_) window_ = std::make_unique<RenderTexture>(ww, wh, false);
         window_->window = true;
-        window_->Resize(g_windowWidth, g_windowHeight);
+        window_->Resize(ww, wh);
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
@@ -283,19 +281,20 @@ void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
 void Renderer::SubmitUi(const UiDrawList& _list) {
     for (const UiBatch& b : _list.batches)
         if (b.indexCount > 0) CountDraw(static_cast<int>(b.indexCount / 3));
-    if (gpu_) gpu::DrawUi(_list, g_windowWidth, g_windowHeight);
+    Gpu().DrawUi(_list, GetWindowWidth(), GetWindowHeight());
 }
 
 bool Renderer::SaveScreenshot(const std::string& _path) {
     std::vector<uint8_t> pixels;
-    if (!gpu_ || !drewFrame_ || !gpu::ReadWindowPixels(g_windowWidth, g_windowHeight, pixels)) {
+    const int ww = GetWindowWidth(), wh = GetWindowHeight();
+    if (!drewFrame_ || !Gpu().ReadWindowPixels(ww, wh, pixels)) {
         Log::Info("Renderer", "no frame to save as " + _path);
         return false;
     }
     // The window may have no alpha channel; a screenshot is always opaque.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(_path.c_str(), g_windowWidth, g_windowHeight, 4, pixels.data(), g_windowWidth * 4)) {
+    if (!stbi_write_png(_path.c_str(), ww, wh, 4, pixels.data(), ww * 4)) {
         Log::Info("Renderer", "could not write screenshot " + _path);
         return false;
     }

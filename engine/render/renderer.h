@@ -8,10 +8,11 @@
 // last component on the last camera gets the window itself as its destination,
 // which saves that copy (an effect must only write its destination, as they do);
 // an effect may fold the next one into its own pass (see image_effect.h). UI
-// draw lists handed to SubmitUi are drawn after that at the window's own size. Without a GL context (headless) the same culling,
-// sorting, batching, effect calls and statistics run; nothing is drawn.
+// draw lists handed to SubmitUi are drawn after that at the window's own size.
+// Every step goes to the engine's GPU device (gpu_device.h); on the headless
+// backend's null device the whole frame runs the same and nothing is drawn.
 //
-// Only one renderer exists at a time (Current()).
+// One renderer at a time, reached through Current() (the engine's services).
 #pragma once
 
 #include <cstdint>
@@ -57,14 +58,12 @@ struct CameraView {
 
 class Renderer : public EngineSystem {
 public:
-    // `_gpu`: a GL context is current on this thread and the renderer draws.
-    explicit Renderer(bool _gpu = false);
+    Renderer();
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     static Renderer* Current();
-    bool HasGpu() const { return gpu_; }
 
     void BeginFrame() override;
     void Render() override;
@@ -75,7 +74,7 @@ public:
     // draw callback calls this during its own Render, which runs after ours).
     void SubmitUi(const UiDrawList& _list);
 
-    // The window (drawable) size; the desktop platform keeps it current.
+    // The window (drawable) size; the backend keeps it current.
     static void SetWindowSize(int _width, int _height);
     static int GetWindowWidth();
     static int GetWindowHeight();
@@ -112,7 +111,6 @@ private:
     void RunImageEffects(Camera& _camera, bool _lastCamera);
     RenderTexture* OtherScreen(RenderTexture* _current);
 
-    bool gpu_;
     RenderStats stats_, lastStats_;
     std::vector<Item> items_;
     std::vector<DrawCommand> commands_;

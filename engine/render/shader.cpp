@@ -5,7 +5,9 @@
 
 #include "engine/core/log.h"
 #include "engine/render/builtin_shaders.h"
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/render_registry.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
@@ -22,27 +24,16 @@ struct PropertyNames {
     std::vector<std::string> names;
 };
 
+// Shared by every engine: ids are cached in function statics across the
+// engine, and a name keeps its id for the life of the program.
 PropertyNames& Names() {
     static PropertyNames names;
     return names;
 }
 
-struct ShaderRegistry {
-    std::vector<std::unique_ptr<Shader>> shaders;
-    std::vector<std::string> reportedMissing;
-    bool builtinsAdded = false;
-};
+ShaderLibrary& Registry() { return Services::Current().Render().shaders; }
 
-ShaderRegistry& Registry() {
-    static ShaderRegistry registry;
-    return registry;
-}
-
-// Global values indexed by property id; kind Float with id -1 means unset.
-std::vector<ShaderProperty>& Globals() {
-    static std::vector<ShaderProperty> globals;
-    return globals;
-}
+std::vector<ShaderProperty>& Globals() { return Registry().globals; }
 
 ShaderProperty& GlobalSlot(std::string_view _name, PropertyKind _kind) {
     const int id = Shader::PropertyToID(_name);
@@ -55,7 +46,7 @@ ShaderProperty& GlobalSlot(std::string_view _name, PropertyKind _kind) {
 }
 
 void EnsureBuiltins() {
-    ShaderRegistry& r = Registry();
+    ShaderLibrary& r = Registry();
     if (r.builtinsAdded) return;
     r.builtinsAdded = true;
     for (ShaderDesc& d : BuiltinShaderDescs()) Shader::Register(std::move(d));
@@ -70,11 +61,11 @@ Shader::Shader(ShaderDesc _desc) : desc_(std::move(_desc)) {
         defaults_.push_back({PropertyToID(name), PropertyKind::Texture, {}, nullptr});
 }
 
-Shader::~Shader() { gpu::ReleaseShader(*this); }
+Shader::~Shader() { Services::Current().Gpu().ReleaseShader(*this); }
 
 Shader* Shader::Find(std::string_view _name) {
     EnsureBuiltins();
-    ShaderRegistry& r = Registry();
+    ShaderLibrary& r = Registry();
     for (auto& s : r.shaders)
         if (s->GetName() == _name) return s.get();
     for (const std::string& m : r.reportedMissing)
@@ -86,12 +77,12 @@ Shader* Shader::Find(std::string_view _name) {
 
 Shader* Shader::Register(ShaderDesc _desc) {
     EnsureBuiltins();
-    ShaderRegistry& r = Registry();
+    ShaderLibrary& r = Registry();
     auto fresh = std::make_unique<Shader>(std::move(_desc));
     for (auto& s : r.shaders)
         if (s->GetName() == fresh->GetName()) {
             // Replaced in place so that materials holding the old pointer see the new program.
-            gpu::ReleaseShader(*s);
+            Services::Current().Gpu().ReleaseShader(*s);
             s->desc_ = fresh->desc_;
             s->defaults_ = fresh->defaults_;
             s->failed_ = false;
@@ -111,13 +102,13 @@ std::vector<std::string> Shader::GetNames() {
 
 void Shader::ReleaseAllPrograms() {
     for (auto& s : Registry().shaders) {
-        gpu::ReleaseShader(*s);
+        Services::Current().Gpu().ReleaseShader(*s);
         s->failed_ = false;
     }
 }
 
 bool Shader::IsSupported() {
-    if (!failed_ && gpu::IsAvailable()) gpu::CompileShader(*this);
+    if (!failed_) Services::Current().Gpu().CompileShader(*this);
     return !failed_;
 }
 

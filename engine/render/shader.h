@@ -8,14 +8,15 @@
 // "ImageEffect/BrightnessContrast", "ImageEffect/RadialBlur", "ImageEffect/LensRain").
 // More can be registered (game image effects). A shader that fails to compile
 // logs its error once, tagged with its name, and reports IsSupported() false.
-// Without a GL context every registered shader counts as supported.
+// Whether a shader compiles is the GPU device's word (gpu_device.h).
 //
 // Parameters are named ("_Color", "_MainTex", ...) and interned as integer ids;
 // a material's value wins over a global value of the same name, which wins over
-// the shader's default. Nothing here issues GL calls except through gl_device.
+// the shader's default. Nothing here issues GL calls: the GPU device does.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,7 @@ public:
     // False once compiling or linking failed on this device.
     bool IsSupported();
     void MarkFailed() { failed_ = true; }
+    bool IsFailed() const { return failed_; }
 
     // Interned parameter ids: the same name always gives the same id.
     static int PropertyToID(std::string_view _name);
@@ -114,6 +116,15 @@ private:
     ShaderDesc desc_;
     std::vector<ShaderProperty> defaults_;
     bool failed_ = false;
+};
+
+// The registered shaders and the global parameter values (one per engine).
+struct ShaderLibrary {
+    std::vector<std::unique_ptr<Shader>> shaders;
+    std::vector<std::string> reportedMissing;
+    bool builtinsAdded = false;
+    // Indexed by property id; kind Float with id -1 means unset.
+    std::vector<ShaderProperty> globals;
 };
 
 }  // namespace engine

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/render/gl_device.h"
+#include "engine/render/gpu_device.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 Texture::Texture(std::string _name, int _width, int _height) : name_(std::move(_name)) { Resize(_width, _height); }
 
-Texture::~Texture() { gpu::ReleaseTexture(*this); }
+Texture::~Texture() { Services::Current().Gpu().ReleaseTexture(*this); }
 
 void Texture::SetGpuOnly(int _width, int _height) {
     width_ = std::max(0, _width);

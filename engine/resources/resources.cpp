@@ -8,23 +8,15 @@
 
 #include "engine/core/log.h"
 #include "engine/resources/audio_decoders.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 
 namespace {
 
-struct ResourceState {
-    std::string root;
-    bool rootKnown = false;
-    // Keyed by the resolved path without extension, so a new root never returns
-    // a clip of the old one.
-    std::unordered_map<std::string, AudioClipPtr> clips;
-};
+using ResourceState = ResourceCache;
 
-ResourceState& State() {
-    static ResourceState state;
-    return state;
-}
+ResourceCache& State() { return Services::Current().Resources(); }
 
 std::string FindDefaultRoot() {
     if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env) return env;

@@ -15,10 +15,20 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/audio/audio_clip.h"
 
 namespace engine {
+
+// What Resources keeps (one per engine): the root and the loaded clips, keyed
+// by the resolved path without extension, so a new root never returns a clip
+// of the old one.
+struct ResourceCache {
+    std::string root;
+    bool rootKnown = false;
+    std::unordered_map<std::string, AudioClipPtr> clips;
+};
 
 class Resources {
 public:

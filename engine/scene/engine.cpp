@@ -6,30 +6,17 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/render/gpu_device.h"
 #include "engine/scene/routine_scheduler.h"
+#include "engine/scene/services.h"
 #include "engine/scene/time.h"
+#include "engine/storage/player_prefs.h"
 
 namespace engine {
 
 namespace {
 
-struct Clock {
-    double time = 0.0;
-    double unscaledTime = 0.0;
-    double fixedTime = 0.0;
-    float deltaTime = 0.0f;
-    float unscaledDeltaTime = 0.0f;
-    float timeScale = 1.0f;
-    int frameCount = 0;
-    bool inFixedStep = false;
-    int targetFrameRate = 60;
-    bool mobile = false;
-};
-
-Clock& TheClock() {
-    static Clock clock;
-    return clock;
-}
+Clock& TheClock() { return Services::Current().clock; }
 
 Engine* g_engine = nullptr;
 
@@ -66,16 +53,22 @@ EngineSystem::~EngineSystem() {
     if (g_engine) g_engine->RemoveSystem(this);
 }
 
-Engine::Engine() {
+Engine::Engine() : services_(std::make_unique<Services>()) {
     assert(!g_engine && "one engine at a time");
+    // Whether lines reach stderr is the program's choice, not engine state.
+    services_->log.echo = Log::IsEchoing();
+    Services::MakeCurrent(services_.get());
     g_engine = this;
-    TheClock() = Clock{};
 }
 
 Engine::~Engine() {
     UnloadScene();
-    RoutineScheduler::Current().StopAll();
+    services_->routines.StopAll();
+    // Changes made since the last frame's end are written before the store goes.
+    PlayerPrefs::Close();
+    services_->Shutdown();
     g_engine = nullptr;
+    Services::MakeCurrent(nullptr);
 }
 
 Engine& Engine::Get() {
@@ -167,7 +160,7 @@ void Engine::RunFrame(double _realDelta) {
     clock.time += scaled;
 
     for (EngineSystem* s : systems_) s->BeginFrame();
-    RoutineScheduler& routines = RoutineScheduler::Current();
+    RoutineScheduler& routines = services_->routines;
     fixedStepsLastFrame_ = 0;
     if (scene_) {
         // A tiny tolerance keeps 0.1 s of 1/60 s frames from yielding 4 steps, not 5.

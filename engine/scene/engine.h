@@ -1,5 +1,6 @@
-// The engine: owns the current scene, the clock and the routine scheduler, and
-// runs one frame at a time in this order:
+// The engine: owns the current scene and the services (services.h: the clock,
+// the routine scheduler, input, settings, resources, the log, the render
+// registries, ...), and runs one frame at a time in this order:
 //   1. input (polled by the platform before RunFrame)
 //   2. fixed steps: FixedUpdate of every component, then each system's FixedStep
 //      (physics integrates and delivers contacts), as many 0.02 s steps as the
@@ -10,6 +11,8 @@
 //   8. deferred destruction, a requested scene load, systems' EndFrame (settings
 //      are written here, once a frame)
 // Platform modules (physics, audio, render, storage) plug in as EngineSystems.
+// A new engine starts from fresh services; the backend it is built on (the
+// window or the headless runner) hands in its GPU device and its hooks.
 #pragma once
 
 #include <functional>
@@ -19,6 +22,9 @@
 #include "engine/scene/scene.h"
 
 namespace engine {
+
+class Backend;
+class Services;
 
 class EngineSystem {
 public:
@@ -51,6 +57,7 @@ public:
     // waits for the end of the next frame.
     void LoadScene(int _index);
     Scene* GetScene() const { return scene_.get(); }
+    Services& GetServices() { return *services_; }
 
     void AddSystem(EngineSystem* _system);
     void RemoveSystem(EngineSystem* _system);
@@ -69,6 +76,7 @@ private:
     template <class Fn>
     void ForEachActive(Fn&& _fn);
 
+    std::unique_ptr<Services> services_;
     std::unique_ptr<Scene> scene_;
     std::vector<SceneBuilder> builders_;
     std::vector<EngineSystem*> systems_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "engine/scene/services.h"
 #include "engine/scene/time.h"
 
 namespace engine {
@@ -45,10 +46,7 @@ bool RoutineHandle::IsRunning() const {
     return slot >= 0 && !RoutineScheduler::Current().IsFinished(slot, generation);
 }
 
-RoutineScheduler& RoutineScheduler::Current() {
-    static RoutineScheduler scheduler;
-    return scheduler;
-}
+RoutineScheduler& RoutineScheduler::Current() { return Services::Current().routines; }
 
 RoutineHandle RoutineScheduler::Start(Component* _owner, Routine::Handle _h, int _parent) {
     int slot;

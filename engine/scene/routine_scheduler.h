@@ -13,6 +13,7 @@ namespace engine {
 
 class RoutineScheduler {
 public:
+    // The running engine's scheduler (its services own it).
     static RoutineScheduler& Current();
 
     RoutineHandle Start(Component* _owner, Routine::Handle _h, int _parent = -1);

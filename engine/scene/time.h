@@ -6,6 +6,20 @@
 
 namespace engine {
 
+// What Time and Application read (the engine's services hold it).
+struct Clock {
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    double fixedTime = 0.0;
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    int frameCount = 0;
+    bool inFixedStep = false;
+    int targetFrameRate = 60;
+    bool mobile = false;
+};
+
 class Time {
 public:
     static float DeltaTime();
@@ -31,7 +45,8 @@ public:
     // True on phones (the web build on a touch device).
     static bool IsMobilePlatform();
     static void SetMobilePlatform(bool _mobile);
-    // Opens an address in the system browser; headless runs only log it.
+    // Opens an address in the system browser through the backend; headless
+    // runs (and runs with no backend) only log it.
     static void OpenURL(const char* _url);
 };
 

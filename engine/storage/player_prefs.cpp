@@ -1,6 +1,7 @@
 #include "engine/storage/player_prefs.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/services.h"
 #include "engine/storage/file_prefs_backend.h"
 #include "engine/storage/prefs_format.h"
 
@@ -10,20 +11,9 @@ namespace {
 
 constexpr std::string_view kTag = "Settings";
 
-struct PrefsState {
-    PrefsEntries entries;
-    std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefsBackend>();
-    // Reused for every write, so a frame that saves does not grow the heap.
-    std::string text;
-    bool dirty = false;
-    bool failing = false;
-    int writeCount = 0;
-};
+using PrefsState = PrefsStore;
 
-PrefsState& State() {
-    static PrefsState state;
-    return state;
-}
+PrefsStore& State() { return Services::Current().Prefs(); }
 
 template <class T>
 const T* Find(std::string_view _key) {

@@ -11,8 +11,8 @@
 // of failures. A damaged store is set aside, the game starts with defaults and
 // one "[Settings]" line names where the damaged copy went.
 //
-// The store starts in memory (headless runs, tests); the desktop program opens
-// the settings file. Everything runs on the main thread. The text form lives in
+// The store starts in memory (headless runs, tests); the program opens the
+// backend its platform supplies. Each engine has its own store (services.h). Everything runs on the main thread. The text form lives in
 // prefs_format.h, the places it is kept in prefs_backend.h and
 // file_prefs_backend.h; this module does no I/O of its own.
 #pragma once
@@ -23,8 +23,20 @@
 
 #include "engine/scene/engine.h"
 #include "engine/storage/prefs_backend.h"
+#include "engine/storage/prefs_format.h"
 
 namespace engine {
+
+// What PlayerPrefs holds (one per engine).
+struct PrefsStore {
+    PrefsEntries entries;
+    std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefsBackend>();
+    // Reused for every write, so a frame that saves does not grow the heap.
+    std::string text;
+    bool dirty = false;
+    bool failing = false;
+    int writeCount = 0;
+};
 
 class PlayerPrefs {
 public:

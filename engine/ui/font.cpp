@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/services.h"
 
 namespace engine {
 namespace {
@@ -216,11 +217,7 @@ Font::Font(const std::string& _folder) : impl_(std::make_unique<Impl>()) {
 
 Font::~Font() = default;
 
-Font& Font::GetDefault() {
-    // Never destroyed: its atlas texture must not outlive the renderer's device at exit.
-    static Font* font = new Font(FindFontsFolder());
-    return *font;
-}
+Font& Font::GetDefault() { return Services::Current().DefaultFont(); }
 
 std::string Font::FindFontsFolder() {
     const std::string root = Resources::GetAssetsRoot() + "/fonts";

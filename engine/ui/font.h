@@ -44,7 +44,8 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The game's font, loaded on first use from FindFontsFolder().
+    // The game's font, loaded on first use from FindFontsFolder() (one per
+    // engine: the services own it and free its atlas before the GPU device).
     static Font& GetDefault();
     // "fonts" under the resources' assets root, or under "assets" one folder above the
     // executable when the root has none (the test binary sits in a sub-folder).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/scene/services.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_draw.h"
@@ -41,18 +42,18 @@ struct OverlayPass {
 
 namespace {
 
-OverlayPass* g_pass = nullptr;
+OverlayPass*& Pass() { return Services::Current().guiPass; }
 
 // Screen rect from the top-left as a layout in the game's bottom-left pixel space.
 RectLayout ToLayout(const Rect& _r) {
     RectLayout l;
-    l.pivotPosition = {_r.x, g_pass->screenHeight - _r.y - _r.height};
+    l.pivotPosition = {_r.x, Pass()->screenHeight - _r.y - _r.height};
     l.localRect = Rect(0, 0, _r.width, _r.height);
     return l;
 }
 
 Rect NextRow() {
-    OverlayPass& p = *g_pass;
+    OverlayPass& p = *Pass();
     const Rect& area = p.areas[p.depth];
     const Rect row(area.x, area.y + p.cursors[p.depth], area.width, GUI::ROW_HEIGHT);
     p.cursors[p.depth] += GUI::ROW_HEIGHT + GUI::ROW_SPACING;
@@ -61,12 +62,12 @@ Rect NextRow() {
 }
 
 bool IsVisible(const Rect& _row) {
-    const Rect& area = g_pass->areas[g_pass->depth];
+    const Rect& area = Pass()->areas[Pass()->depth];
     return _row.y < area.GetYMax();
 }
 
 void DrawControl(const Rect& _row, Color _background, std::string_view _text, TextAnchor _anchor) {
-    OverlayPass& p = *g_pass;
+    OverlayPass& p = *Pass();
     const RectLayout layout = ToLayout(_row);
     const Color tint = p.color;
     if (_background.a > 0.0f) DrawUiRect(*p.list, layout, layout.localRect, p.viewScale, _background * tint, nullptr);
@@ -94,32 +95,32 @@ void DrawControl(const Rect& _row, Color _background, std::string_view _text, Te
 namespace GUI {
 
 void BeginArea(Rect _screenRect) {
-    if (!g_pass || g_pass->depth + 1 >= MAX_AREA_DEPTH) return;
-    OverlayPass& p = *g_pass;
+    if (!Pass() || Pass()->depth + 1 >= MAX_AREA_DEPTH) return;
+    OverlayPass& p = *Pass();
     ++p.depth;
     p.areas[p.depth] = _screenRect;
     p.cursors[p.depth] = 0.0f;
 }
 
 void EndArea() {
-    if (g_pass && g_pass->depth > 0) --g_pass->depth;
+    if (Pass() && Pass()->depth > 0) --Pass()->depth;
 }
 
 void Box(std::string_view _text) {
-    if (!g_pass) return;
+    if (!Pass()) return;
     const Rect row = NextRow();
     if (IsVisible(row)) DrawControl(row, BOX_COLOR, _text, TextAnchor::MiddleCenter);
 }
 
 void Label(std::string_view _text) {
-    if (!g_pass) return;
+    if (!Pass()) return;
     const Rect row = NextRow();
     if (IsVisible(row)) DrawControl(row, Color::clear(), _text, TextAnchor::MiddleLeft);
 }
 
 bool Button(std::string_view _text) {
-    if (!g_pass) return false;
-    OverlayPass& p = *g_pass;
+    if (!Pass()) return false;
+    OverlayPass& p = *Pass();
     const Rect row = NextRow();
     if (!IsVisible(row)) return false;
     const bool pressedHere = p.pressActive && row.Contains(p.pressPosition);
@@ -132,12 +133,12 @@ bool Button(std::string_view _text) {
 }
 
 void SetColor(Color _color) {
-    if (g_pass) g_pass->color = _color;
+    if (Pass()) Pass()->color = _color;
 }
 
-Color GetColor() { return g_pass ? g_pass->color : Color::white(); }
+Color GetColor() { return Pass() ? Pass()->color : Color::white(); }
 
-Rect GetLastRect() { return g_pass ? g_pass->lastRect : Rect(); }
+Rect GetLastRect() { return Pass() ? Pass()->lastRect : Rect(); }
 
 }  // namespace GUI
 
@@ -174,7 +175,7 @@ void OverlaySystem::Render() {
     pass.pressPosition = pressPosition_;
     Scene* scene = Engine::Exists() ? Engine::Get().GetScene() : nullptr;
     if (scene) {
-        g_pass = &pass;
+        Pass() = &pass;
         const std::vector<Component*>& components = scene->GetComponents();
         const size_t count = components.size();
         for (size_t i = 0; i < count; ++i) {
@@ -186,7 +187,7 @@ void OverlaySystem::Render() {
             pass.color = Color::white();
             c->OnGUI();
         }
-        g_pass = nullptr;
+        Pass() = nullptr;
     }
     if (!Input::GetMouseButton(0)) pressActive_ = false;
     if (drawCallback_) drawCallback_(drawList_);

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include "engine/input/input.h"
+#include "engine/scene/services.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -8,7 +9,6 @@
 namespace engine {
 namespace {
 
-UiSystem* g_current = nullptr;
 
 // What a node inherits from the path above it.
 struct WalkState {
@@ -58,17 +58,17 @@ bool HasCanvasAbove(const Canvas& _canvas) {
 
 UiSystem::UiSystem() {
     roots_.reserve(16);
-    g_current = this;
+    Services::Current().ui = this;
 }
 
 UiSystem::~UiSystem() {
-    if (g_current == this) g_current = nullptr;
+    if (Services::Current().ui == this) Services::Current().ui = nullptr;
 }
 
-UiSystem* UiSystem::GetCurrent() { return g_current; }
+UiSystem* UiSystem::GetCurrent() { return Services::Current().ui; }
 
 void UiSystem::Forget(const Selectable* _control) {
-    if (g_current) g_current->DropReferences(_control);
+    if (Services::Current().ui) Services::Current().ui->DropReferences(_control);
 }
 
 void UiSystem::DropReferences(const Selectable* _control) {

@@ -22,7 +22,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/services.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
@@ -298,7 +300,8 @@ int main(int _argc, char** _argv) {
     int exitCode = 0;
     {
         Engine engine;
-        Renderer renderer(true);
+        engine.GetServices().SetGpu(CreateGlDevice());
+        Renderer renderer;
         engine.AddSystem(&renderer);
         engine.RegisterScene(0, [shot](Scene& _s) {
             art::BuildBattleBackdrop(_s);
