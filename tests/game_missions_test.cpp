@@ -280,8 +280,10 @@ TEST(GameMissions, PlayerDownClearsTheMissionAndNothingMoreIsStartedOrCalled) {
         b.CheckNextFrame();
         b.Frame();
         EXPECT_EQ(b.Missions().GetCurrentMission(), MissionType::none);
-        for (EnemyPlane* enemy : b.Gm().enemyAirplaneCache) {
-            if (enemy->GetGameObject().IsActiveSelf()) EXPECT_EQ(enemy->GetComponent<Airplane>()->health, 0.0f);
+        for (EnemyPlane* enemy : Live(b.Gm().enemyAirplaneCache)) {
+            if (enemy->GetGameObject().IsActiveSelf()) {
+                EXPECT_EQ(enemy->GetComponent<Airplane>()->health, 0.0f);
+            }
         }
         EXPECT_EQ(b.Escort().health, 0.0f);
         EXPECT_EQ(b.Gm().GetLocateObjective().searchPos, Vector3::zero());

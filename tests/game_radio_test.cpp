@@ -97,6 +97,8 @@ public:
     // The battle with the game's radio; languages as a player stored them.
     void StartBattle(Language _voices, Language _subtitles) {
         battle_ = std::make_unique<TinyBattle>();
+        // The battle's engine brings its own services: point them at this test's folder.
+        Resources::SetAssetsRoot(root_.string());
         PlayerPrefs::SetInt("LANG_RADIO", static_cast<int>(_voices));
         PlayerPrefs::SetInt("LANG_SUBTITLE", static_cast<int>(_subtitles));
         battle_->options.beforeManager = [](Scene& _s) { BuildBattleMissions(_s); };
@@ -170,7 +172,6 @@ TEST_F(RadioTest, VoicesComeFromTheRadioLanguagesFolderAndOffIsMuted) {
                           Case{Language::off, 2.0f, true}}) {
         SCOPED_TRACE(static_cast<int>(c.voices));
         WriteAllSets();
-        Log::Clear();
         StartBattle(c.voices, Language::english);
         ASSERT_EQ(Radio().radioCallExtraClips.size(), 4u);
         for (const auto* clips : {&Radio().radioCallExtraClips, &Radio().radioCallFightClips, &Radio().radioCallFightWinClips,
@@ -305,7 +306,6 @@ TEST_F(RadioTest, FaultsInTheSetsAreLoggedOnceAndNeverReadPast) {
         SCOPED_TRACE(c.name);
         WriteAllSets();
         c.write(*this);
-        Log::Clear();
         StartBattle(Language::english, Language::japanese);
         EXPECT_EQ(Log::Count(c.logged), 1);
         EXPECT_EQ(Log::Count("[Radio] radio_call"), 1) << "no other set is blamed";

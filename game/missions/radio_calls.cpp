@@ -49,6 +49,8 @@ void RadioCalls::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+engine::AudioSource* RadioCalls::GetRadioAudio() const { return _radioAudio.Get(); }
+
 void RadioCalls::Start() {
     _radioAudio = GetComponent<engine::AudioSource>();
     radioCallQueues.clear();

@@ -65,7 +65,7 @@ public:
     std::vector<RadioCallQueue> radioCallQueues;
     engine::RoutineHandle radioCallRoutine;
 
-    engine::AudioSource* GetRadioAudio() const { return _radioAudio; }
+    engine::AudioSource* GetRadioAudio() const;
     void QueueRadioCall(MissionType _mission, bool _finished, int _extras);
 
     void Awake() override;
@@ -82,5 +82,5 @@ private:
     engine::Routine PlayRadioQueue();
     void PlayRadioBreak();
 
-    engine::AudioSource* _radioAudio = nullptr;
+    engine::Ref<engine::AudioSource> _radioAudio;
 };
