@@ -113,9 +113,11 @@ std::vector<Track> MusicAssets::tracks_;
 std::vector<std::string> MusicAssets::faults_;
 std::vector<Measured> MusicAssets::measured_;
 
-TEST_F(MusicAssets, ListIsWellFormedWithNoTrackTwice) {
+TEST_F(MusicAssets, ListHoldsAtLeastFourTracksTwoOfThemIntros) {
     EXPECT_TRUE(faults_.empty()) << "malformed line in " << musicDir_ / "tracks.txt" << ": " << faults_.front();
-    ASSERT_FALSE(tracks_.empty()) << "no track listed in " << musicDir_ / "tracks.txt";
+    EXPECT_GE(tracks_.size(), 4u) << "tracks listed in " << musicDir_ / "tracks.txt";
+    const auto intros = std::count_if(tracks_.begin(), tracks_.end(), [](const Track& _t) { return _t.intro; });
+    EXPECT_GE(intros, 2) << "tracks marked intro";
     for (size_t i = 0; i < tracks_.size(); ++i)
         for (size_t j = i + 1; j < tracks_.size(); ++j) EXPECT_NE(tracks_[i].name, tracks_[j].name) << "listed twice";
 }

@@ -33,20 +33,23 @@ fluidsynth -ni -q -F "$raw" -r 44100 -O float -T wav -g 0.3 "$soundfont" "$midi"
 
 # Fold to mono (phones play one speaker; half the bytes of stereo at the same
 # quality), trim the silence after the ring, press the loudest hits down a little.
-sox -R "$raw" "$pressed" channels 1 reverse silence 1 0.05 -60d reverse \
+sox -V1 -R "$raw" "$pressed" channels 1 reverse silence 1 0.05 -60d reverse \
   compand 0.005,0.25 6:-60,-60,-24,-24,-12,-16,0,-10 0 -90
 
-level() { sox "$1" -n stats 2>&1 | awk -v key="$2" '$0 ~ "^" key {print $4}'; }
+level() { sox -V1 "$1" -n stats 2>&1 | awk -v key="$2" '$0 ~ "^" key {print $4}'; }
 rms=$(level "$pressed" "RMS lev dB")
 peak=$(level "$pressed" "Pk lev dB")
 gain=$(awk -v t="$target_rms_db" -v r="$rms" -v c="$ceiling_db" -v p="$peak" \
   'BEGIN { g = t - r; if (p + g > c) g = c - p; printf "%.2f", g }')
 
-sox -R "$pressed" -b 16 "$final" gain "$gain" fade t 0 -0 "$fade_seconds" dither -s
+sox -V1 -R "$pressed" -b 16 "$final" gain "$gain" fade t 0 -0 "$fade_seconds" dither -s
 
 # A fixed stream serial per track name keeps the Ogg file reproducible.
 serial=$(cksum <<<"$name" | cut -d' ' -f1)
 oggenc -Q -q "$ogg_quality" -s "$serial" -o "$out" "$final"
 
-length=$(soxi -D "$final")
-echo "render_track: $name ${length}s rms ${rms}dB -> gain ${gain}dB, $(level "$final" "RMS lev dB")dB rms, peak $(level "$final" "Pk lev dB")dB"
+echo "render_track: $name $(soxi -D "$final")s, rms ${rms}dB + ${gain}dB gain:" \
+  "rms $(level "$final" "RMS lev dB")dB, peak $(level "$final" "Pk lev dB")dB"
+# The audio in between is large (a float WAV of a track is some 50 MB); the MIDI
+# file stays for whoever wants to look at the notes.
+rm -f "$raw" "$pressed" "$final"
