@@ -1,8 +1,12 @@
 // The real battle scene, headless: its build, a match flown by the autopilot,
-// the end of a match asked for by time, and reproducibility from a seed.
+// the end of a match asked for by time, reproducibility from a seed, and clones
+// that keep to themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/render/image_effect.h"
 #include "game/missions/game_missions.h"
@@ -43,7 +47,88 @@ struct BattleRun {
     int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
 };
 
+// One line per object of a template tree: its pose, its flags and the state of the
+// parts a clone drives (sounds, particles, trails). Floats in hex, so any write shows.
+void DescribeTree(const Transform& _t, const std::string& _path, std::vector<std::string>& _out) {
+    const GameObject& o = _t.GetGameObject();
+    std::ostringstream line;
+    line << std::hexfloat << _path << " active=" << o.IsActiveSelf();
+    for (Vector3 v : {_t.GetLocalPosition(), _t.GetLocalEulerAngles(), _t.GetLocalScale()})
+        line << " (" << v.x << " " << v.y << " " << v.z << ")";
+    for (const auto& c : o.GetComponents()) {
+        line << " | enabled=" << c->IsEnabled();
+        if (const auto* a = dynamic_cast<const AudioSource*>(c.get()))
+            line << " playing=" << a->IsPlaying() << " time=" << a->GetTime() << " pitch=" << a->GetPitch()
+                 << " volume=" << a->GetVolume() << " oneShots=" << a->GetOneShotCount();
+        if (const auto* p = dynamic_cast<const ParticleSystem*>(c.get()))
+            line << " playing=" << p->IsPlaying() << " particles=" << p->GetParticleCount();
+        if (const auto* r = dynamic_cast<const TrailRenderer*>(c.get())) {
+            const Color k = r->GetStartColor();
+            line << " trail=" << k.r << " " << k.g << " " << k.b << " " << k.a << " width=" << r->GetWidthMultiplier()
+                 << " points=" << r->GetPositionCount();
+        }
+    }
+    _out.push_back(line.str());
+    for (int i = 0; i < _t.GetChildCount(); ++i) {
+        const Transform& child = *_t.GetChild(i);
+        DescribeTree(child, _path + "/" + child.GetGameObject().GetName(), _out);
+    }
+}
+
+std::vector<std::string> DescribeTemplates(const GameManager& _gm) {
+    std::vector<const GameObject*> roots = {_gm.bulletTemplate.Get(), _gm.warshipTemplate.Get(),
+                                            _gm.enemyAirplaneTemplate.Get(), _gm.escortPlaneTemplate.Get(),
+                                            _gm.waterSplashMedTemplate.Get()};
+    for (const GameObject* model : Live(_gm.airplaneTemplates)) roots.push_back(model);
+    std::vector<std::string> lines;
+    for (const GameObject* root : roots)
+        if (root) DescribeTree(root->GetTransform(), root->GetName(), lines);
+    return lines;
+}
+
 }  // namespace
+
+// A clone wired to its template by mistake (a reference that was not pointed into the
+// copy) would spin the template's rotors, play its sounds or its smoke: the template
+// trees must read exactly as built after a fight up close and a death.
+TEST(GameBattle, ClonesInPlayNeverActOnTheirTemplates) {
+    BattleRun run({});
+    const GameManager& gm = *GameManager::Instance;
+    const std::vector<std::string> built = DescribeTemplates(gm);
+    ASSERT_GT(built.size(), 20u);
+    run.Frame();
+
+    GameManager::Instance->SummonAirEnemy(1);
+    EnemyPlane* enemy = nullptr;
+    for (EnemyPlane* e : Live(gm.enemyAirplaneCache))
+        if (e->GetGameObject().IsActiveSelf()) enemy = e;
+    ASSERT_NE(enemy, nullptr);
+    const Airplane& own = *Player::Instance->GetMyPlane();
+    // Untouchable, so the fight can go on up close without ending the match.
+    std::vector<Collider*> shields;
+    own.GetGameObject().GetComponentsInChildren(shields, true);
+    for (Collider* c : shields) c->SetEnabled(false);
+    Airplane& plane = *enemy->GetComponent<Airplane>();
+    enemy->GetTransform().SetPosition(own.GetTransform().GetPosition() + own.GetTransform().Forward() * 150.0f);
+    for (int i = 0; i < 120; ++i) {
+        own.GetMachineGun()->Fire();
+        plane.GetMachineGun()->Fire();
+        run.Frame();
+    }
+    plane.health = 0.0f;
+    bool smoked = false;
+    for (int i = 0; i < 60 * 60 && enemy->GetGameObject().IsActiveSelf(); ++i) {
+        run.Frame();
+        smoked = smoked || plane.GetGraphics()->smokeParticle->IsPlaying();
+    }
+    EXPECT_TRUE(smoked) << "the clone's own smoke plays at its death";
+    EXPECT_FALSE(enemy->GetGameObject().IsActiveSelf()) << "the enemy fell, sank and left play";
+
+    ASSERT_EQ(run.SceneIndex(), 2);
+    const std::vector<std::string> after = DescribeTemplates(gm);
+    ASSERT_EQ(after.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(after[i], built[i]) << "a template changed in play";
+}
 
 TEST(GameBattle, SceneHoldsTheFleetThePoolsAndTheTypedModels) {
     BattleRun run({});
