@@ -11,6 +11,11 @@
 //   OnDestroy when the component is destroyed (scene unload included).
 // Order among components is creation order. Nothing here touches physics,
 // rendering or audio: those modules attach their own components.
+//
+// Components hold each other, and objects, through Ref<T> (below): it reads empty
+// once its target is destroyed, and a clone's Refs point into the clone, so a
+// component needs no remap code and no raw pointer outlives the call that used it.
+// A Ref belongs to its target's scene: keep it in that scene's components.
 #pragma once
 
 #include <cassert>
@@ -244,7 +249,8 @@ private:
 // Component. It reads empty once its target is destroyed or its scene unloaded, a
 // pooled object that is only deactivated stays alive, and cloning a template points
 // every reference copied with it into the copy. Keep these in components; keep the raw
-// pointer that Get() returns only for the length of a call.
+// pointer that Get() returns only for the length of a call. Get() is one table look-up:
+// cheap enough for every frame, but take it once into a local in a busy function.
 template <class T>
 class Ref : public RefBase {
 public:
