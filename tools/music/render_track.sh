@@ -10,7 +10,7 @@
 set -euo pipefail
 
 score=$1 out=$2 work=$3
-soundfont=${VELMORA_SOUNDFONT:-/usr/share/sounds/sf2/FluidR3_GM.sf2}
+soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
 target_rms_db=-19     # the common loudness of every track
 ceiling_db=-1.5       # peak before encoding; the decoded Ogg stays below -1 dBFS
 fade_seconds=3        # over the ring of the last chord
@@ -31,12 +31,19 @@ fi
 
 fluidsynth -ni -q -F "$raw" -r 44100 -O float -T wav -g 0.3 "$soundfont" "$midi"
 
+level() { sox -V1 "$1" -n stats 2>&1 | awk -v key="$2" '$0 ~ "^" key {print $4}'; }
+# sox clips float samples beyond full scale as it reads them: a score that
+# loud must be made softer (or the synth's gain lowered), never clipped.
+if awk -v p="$(level "$raw" "Pk lev dB")" 'BEGIN { exit !(p > -0.5) }'; then
+  echo "render_track: $score plays too loud for the synth's gain" >&2
+  exit 1
+fi
+
 # Fold to mono (phones play one speaker; half the bytes of stereo at the same
 # quality), trim the silence after the ring, press the loudest hits down a little.
 sox -V1 -R "$raw" "$pressed" channels 1 reverse silence 1 0.05 -60d reverse \
   compand 0.005,0.25 6:-60,-60,-24,-24,-12,-16,0,-10 0 -90
 
-level() { sox -V1 "$1" -n stats 2>&1 | awk -v key="$2" '$0 ~ "^" key {print $4}'; }
 rms=$(level "$pressed" "RMS lev dB")
 peak=$(level "$pressed" "Pk lev dB")
 gain=$(awk -v t="$target_rms_db" -v r="$rms" -v c="$ceiling_db" -v p="$peak" \
