@@ -13,6 +13,11 @@ packages=(
   # content: voices, sound tools, music, fonts with kana and kanji
   espeak-ng sox libsox-fmt-all vorbis-tools abcmidi fluidsynth fluid-soundfont-gm
   fonts-dejavu-core fonts-ipafont-gothic
+  # content: the radio's English voice (Festival's HTS voice) and its tool
+  festival festvox-us-slt-hts python3
+  # developer tool only (tools/voices/voice_wer.py): the speech recogniser that
+  # scores how clear the voices are, and the other voices it compares
+  pocketsphinx pocketsphinx-en-us festvox-kallpc16k festvox-kdlpc16k flite
   # screenshots and window tests without a display
   xvfb xauth
 )

@@ -19,6 +19,11 @@ const std::vector<SoundFile>& AllSounds() {
         {"whistle_fall", WhistleFall},
         {"splash", Splash},
         {"rain", Rain},
+        {"typewriter_key", [] { return TypewriterKey(0); }},
+        {"typewriter_key_1", [] { return TypewriterKey(1); }},
+        {"typewriter_key_2", [] { return TypewriterKey(2); }},
+        {"typewriter_key_3", [] { return TypewriterKey(3); }},
+        {"typewriter_backspace", TypewriterBackspace},
     };
     return sounds;
 }

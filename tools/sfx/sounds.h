@@ -29,6 +29,11 @@ Signal Ricochet(int _variant);
 Signal Splash();
 Signal Rain();
 
+// The typewriter of the intro and results screens (typewriter_sounds.cpp);
+// `_variant` 0 is the plain key, 1 to 3 are keys that sound a little different.
+Signal TypewriterKey(int _variant);
+Signal TypewriterBackspace();
+
 struct SoundFile {
     std::string name;  // file name without ".wav"; the game loads "sounds/<name>"
     std::function<Signal()> make;

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Speaks the commander's radio lines and makes them sound like a 1942 radio.
+
+The build runs one command per clip, so ninja speaks them in parallel:
+
+  radio_voice.py clip <set.txt> <index> <en|jp> <out.ogg>   one voice line
+  radio_voice.py break <index> <out.ogg>                    one burst of radio noise
+
+English is spoken by Festival's HTS voice, lowered to a man's pitch; Japanese by
+espeak-ng from the kana field, so it never guesses a kanji reading. Both then go
+through the same radio chain (band-pass, a little saturation, gentle
+compression, a light hiss) and are stored as mono Ogg Vorbis at 22050 Hz.
+
+Every step is repeatable: sox runs with -R (fixed seeds for its noise and
+dither), oggenc with a fixed stream serial, so a rebuild gives the same bytes.
+Python's standard library only; the speech and sound programs come from the
+Debian packages that scripts/setup.sh installs.
+"""
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+SAMPLE_RATE = 22050
+OGG_QUALITY = "4"
+
+# English voices this tool can speak with; voice_wer.py compares them. The
+# build uses ENGLISH_VOICE.
+ENGLISH_VOICE = "festival-slt-lowered"
+
+# The radio chain, in sox effects. A real set of the time passed roughly
+# 300-3400 Hz; two cascaded second-order filters each side give a soft
+# 24 dB/octave skirt rather than a brick wall. The saturation is light on
+# purpose: heavy overdrive smears consonants and the line stops being words.
+RADIO_BAND = ["highpass", "-1", "300", "lowpass", "-1", "3400"]
+RADIO_PRESENCE = []
+RADIO_SATURATION = ["overdrive", "3", "0"]
+RADIO_COMPRESSION = []
+HISS_VOLUME = "0.001"
+# The carrier's hiss before the voice starts and after it stops.
+LEAD_IN_SECONDS = "0.08"
+TAIL_SECONDS = "0.12"
+
+
+class TextSetError(ValueError):
+    pass
+
+
+def read_text_set(path):
+    """The lines of a text set as (en, jp, kana) tuples, in file order.
+
+    Lines starting with '#' are notes; blocks of the three fields are separated
+    by blank lines. A block that lacks a field, repeats one or has an unknown
+    one is refused with the file's line number.
+    """
+    fields = ("en", "jp", "kana")
+    lines = []
+    block = {}
+    block_start = 0
+
+    def close_block():
+        if not block:
+            return
+        missing = [f for f in fields if f not in block]
+        if missing:
+            raise TextSetError(f"{path}:{block_start}: block lacks {', '.join(missing)}")
+        lines.append(tuple(block[f] for f in fields))
+        block.clear()
+
+    text = pathlib.Path(path).read_text(encoding="utf-8")
+    for number, raw in enumerate(text.splitlines(), start=1):
+        line = raw.strip()
+        if line.startswith("#"):
+            continue
+        if not line:
+            close_block()
+            continue
+        key, colon, value = line.partition(":")
+        key = key.strip()
+        if not colon or key not in fields:
+            raise TextSetError(f"{path}:{number}: expected 'en:', 'jp:' or 'kana:', found {raw!r}")
+        if key in block:
+            raise TextSetError(f"{path}:{number}: second '{key}:' in one block")
+        if not block:
+            block_start = number
+        block[key] = value.strip()
+        if not block[key]:
+            raise TextSetError(f"{path}:{number}: empty '{key}:'")
+    close_block()
+    return lines
+
+
+def run(command):
+    """Runs a program, failing loudly with its own error output."""
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr.decode("utf-8", "replace"))
+        raise SystemExit(f"[Voices] {command[0]} failed ({result.returncode})")
+    return result.stdout.decode("utf-8", "replace")
+
+
+def sox(*args):
+    # -R: repeatable noise and dither; -V1: errors only.
+    run(["sox", "-R", "-V1", *args])
+
+
+def festival_hts(voice_function, text, wav, folder, speed=1.0):
+    """Festival's HTS engine; `speed` above 1 speaks faster."""
+    text_file = os.path.join(folder, "line.txt")
+    pathlib.Path(text_file).write_text(text + "\n", encoding="utf-8")
+    rate = f"(set! hts_engine_params (append hts_engine_params (list '(\"-r\" {speed}))))"
+    run(["text2wave", "-eval", f"({voice_function})", "-eval", rate, text_file, "-o", wav])
+
+
+def festival_diphone(voice_function, text, wav, folder):
+    text_file = os.path.join(folder, "line.txt")
+    pathlib.Path(text_file).write_text(text + "\n", encoding="utf-8")
+    run(["text2wave", "-eval", f"({voice_function})", text_file, "-o", wav])
+
+
+def festival_slt_lowered(text, wav, folder):
+    """Festival's clearest voice, a woman's, brought down to a man's pitch
+    (sox shifts pitch and formants together, keeping the tempo)."""
+    raw = os.path.join(folder, "slt.wav")
+    festival_hts("voice_cmu_us_slt_arctic_hts", text, raw, folder)
+    sox(raw, wav, "pitch", "-250")
+
+
+def espeak(voice, text, wav, speed="150"):
+    run(["espeak-ng", "-v", voice, "-s", speed, "-w", wav, text])
+
+
+ENGLISH_VOICES = {
+    "festival-slt": lambda text, wav, folder: festival_hts("voice_cmu_us_slt_arctic_hts", text, wav, folder),
+    "festival-slt-lowered": festival_slt_lowered,
+    "festival-kal": lambda text, wav, folder: festival_diphone("voice_kal_diphone", text, wav, folder),
+    "festival-ked": lambda text, wav, folder: festival_diphone("voice_ked_diphone", text, wav, folder),
+    "flite-slt": lambda text, wav, folder: run(["flite", "-voice", "slt", "-t", text, "-o", wav]),
+    "flite-kal16": lambda text, wav, folder: run(["flite", "-voice", "kal16", "-t", text, "-o", wav]),
+    "espeak-en-us": lambda text, wav, folder: espeak("en-us", text, wav),
+    "espeak-en-gb": lambda text, wav, folder: espeak("en-gb", text, wav),
+    "espeak-en-us-m3": lambda text, wav, folder: espeak("en-us+m3", text, wav),
+    "espeak-en-us-slow": lambda text, wav, folder: espeak("en-us", text, wav, "125"),
+}
+
+
+def speak(language, line, wav, folder, english_voice=ENGLISH_VOICE):
+    """The clean (studio) take of one line, as a WAV at the voice's own rate."""
+    en, _jp, kana = line
+    if language == "en":
+        ENGLISH_VOICES[english_voice](en, wav, folder)
+    elif language == "jp":
+        espeak("ja", kana, wav)
+    else:
+        raise SystemExit(f"[Voices] unknown language {language!r} (en or jp)")
+
+
+def duration_seconds(wav):
+    return float(run(["soxi", "-D", wav]).strip())
+
+
+def radio_filter(clean_wav, out_wav, folder):
+    """The radio chain: band-pass and presence, light saturation, gentle
+    compression, then a band-limited hiss under the whole transmission."""
+    voice = os.path.join(folder, "radio_voice.wav")
+    sox(clean_wav, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", voice,
+        "gain", "-n", "-6", *RADIO_BAND, *RADIO_PRESENCE, *RADIO_SATURATION, *RADIO_COMPRESSION,
+        "pad", LEAD_IN_SECONDS, TAIL_SECONDS)
+    hiss = os.path.join(folder, "radio_hiss.wav")
+    sox("-n", "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", hiss,
+        "synth", f"{duration_seconds(voice):.4f}", "whitenoise", *RADIO_BAND)
+    sox("-m", "-v", "1", voice, "-v", HISS_VOLUME, hiss, out_wav, "gain", "-n", "-1")
+
+
+def encode_ogg(wav, ogg, serial):
+    """Mono Ogg Vorbis; a fixed serial keeps the bytes the same on every build."""
+    pathlib.Path(ogg).parent.mkdir(parents=True, exist_ok=True)
+    run(["oggenc", "-Q", "-q", OGG_QUALITY, "--serial", str(serial), "-o", ogg, wav])
+
+
+# Radio-noise bursts that close a transmission: the squelch opening on a rush
+# of band-limited static that flutters as the carrier drops, then dies away.
+# (length in seconds, band low Hz, band high Hz, flutter Hz, drive)
+RADIO_BREAKS = [
+    (0.45, 500, 3000, 17, 8),
+    (0.35, 800, 3400, 23, 12),
+    (0.60, 350, 2600, 11, 6),
+    (0.50, 600, 3200, 31, 10),
+]
+
+
+def make_break(index, wav):
+    seconds, low, high, flutter, drive = RADIO_BREAKS[index]
+    sox("-n", "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", wav,
+        "synth", f"{seconds}", "whitenoise", "vol", "0.5", "tremolo", str(flutter), "70",
+        "highpass", str(low), "lowpass", str(high), "lowpass", str(high),
+        "overdrive", str(drive), "10", "fade", "q", "0.006", f"{seconds}", f"{seconds * 0.45:.3f}",
+        "gain", "-n", "-3")
+
+
+def command_clip(set_path, index, language, ogg):
+    lines = read_text_set(set_path)
+    if not 0 <= index < len(lines):
+        raise SystemExit(f"[Voices] {set_path} has {len(lines)} lines, no line {index}")
+    with tempfile.TemporaryDirectory(prefix="velmora-voice-") as folder:
+        clean = os.path.join(folder, "clean.wav")
+        treated = os.path.join(folder, "treated.wav")
+        speak(language, lines[index], clean, folder)
+        radio_filter(clean, treated, folder)
+        encode_ogg(treated, ogg, 1000 + index)
+
+
+def command_break(index, ogg):
+    if not 0 <= index < len(RADIO_BREAKS):
+        raise SystemExit(f"[Voices] there are {len(RADIO_BREAKS)} radio breaks, no break {index}")
+    with tempfile.TemporaryDirectory(prefix="velmora-break-") as folder:
+        wav = os.path.join(folder, "break.wav")
+        make_break(index, wav)
+        encode_ogg(wav, ogg, 2000 + index)
+
+
+def main(argv):
+    if len(argv) == 5 and argv[0] == "clip":
+        command_clip(argv[1], int(argv[2]), argv[3], argv[4])
+    elif len(argv) == 3 and argv[0] == "break":
+        command_break(int(argv[1]), argv[2])
+    elif len(argv) == 2 and argv[0] == "count":
+        print(len(read_text_set(argv[1])))
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except TextSetError as error:
+        sys.exit(f"[Voices] {error}")
