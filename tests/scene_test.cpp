@@ -78,6 +78,19 @@ public:
     Ref<Part> outsidePart;
 };
 
+// A hand-written copy that goes through temporaries and assignments, and grows a vector.
+class HandCopied : public Component {
+public:
+    HandCopied() = default;
+    HandCopied(const HandCopied& _other) : Component(_other) {
+        Ref<Part> scratch = _other.part;
+        part = scratch;
+        for (const Ref<Part>& p : _other.parts) parts.push_back(p);
+    }
+    Ref<Part> part;
+    std::vector<Ref<Part>> parts;
+};
+
 }  // namespace
 
 TEST(Lifecycle, SceneObjectsWakeInCreationOrderAfterTheBuild) {
@@ -607,6 +620,9 @@ TEST(Handles, ACloneIsWiredToItselfAndKeepsOutsideReferences) {
         w->barrels = {{&tip->GetTransform(), tipPart}, {&wing->GetTransform(), nullptr}};
         w->outside = world;
         w->outsidePart = worldPart;
+        HandCopied* hand = wing->AddComponent<HandCopied>();
+        hand->part = tipPart;
+        hand->parts = {tipPart, tipPart, tipPart, tipPart, tipPart};
     };
     h.Load();
     const Wiring& original = *tmpl->GetComponent<Wiring>();
@@ -632,6 +648,10 @@ TEST(Handles, ACloneIsWiredToItselfAndKeepsOutsideReferences) {
     EXPECT_FALSE(w.barrels[1].flash);
     EXPECT_EQ(w.outside.Get(), world);
     EXPECT_EQ(w.outsidePart.Get(), worldPart);
+    const HandCopied& hand = *wing->GetGameObject().GetComponent<HandCopied>();
+    EXPECT_EQ(hand.part.Get(), tipPart);
+    ASSERT_EQ(hand.parts.size(), 5u);
+    for (const Ref<Part>& p : hand.parts) EXPECT_EQ(p.Get(), tipPart);
 
     EXPECT_EQ(original.root.Get(), tmpl) << "the template keeps its own wiring";
     EXPECT_EQ(original.self.Get(), &original);
