@@ -23,7 +23,17 @@ struct RadioCalls::VoiceSet {
     size_t linesNeeded;
 };
 
-// In loading order.
+namespace {
+
+constexpr const char* TAG = "Radio";
+
+// Where each set stands in VOICE_SETS, which is in loading order.
+enum SetIndex { EXTRA, FIGHT, FIGHT_WIN, LOCATE, LOCATE_WIN, ESCORT, ESCORT_WIN };
+
+void Say(const std::string& _message) { engine::Log::Info(TAG, _message); }
+
+}  // namespace
+
 const RadioCalls::VoiceSet RadioCalls::VOICE_SETS[] = {
     {"radio_call_extra", &RadioCalls::radioCallExtra, &RadioCalls::radioCallExtraClips,
      GameMissions::INTRODUCTION_LINES},
@@ -34,14 +44,6 @@ const RadioCalls::VoiceSet RadioCalls::VOICE_SETS[] = {
     {"radio_call_escort", &RadioCalls::radioCallEscort, &RadioCalls::radioCallEscortClips, 1},
     {"radio_call_escort_win", &RadioCalls::radioCallEscortWin, &RadioCalls::radioCallEscortWinClips, 1},
 };
-
-namespace {
-
-constexpr const char* TAG = "Radio";
-
-void Say(const std::string& _message) { engine::Log::Info(TAG, _message); }
-
-}  // namespace
 
 void RadioCalls::Awake() { Instance = this; }
 
@@ -92,14 +94,14 @@ void RadioCalls::CheckSet(const VoiceSet& _set) {
 }
 
 const RadioCalls::VoiceSet& RadioCalls::SetOf(MissionType _mission, bool _finished, int _extras) {
-    if (_extras != 0) return VOICE_SETS[0];
+    if (_extras != 0) return VOICE_SETS[EXTRA];
     switch (_mission) {
-        case MissionType::fight: return VOICE_SETS[_finished ? 2 : 1];
-        case MissionType::locate: return VOICE_SETS[_finished ? 4 : 3];
-        case MissionType::escort: return VOICE_SETS[_finished ? 6 : 5];
+        case MissionType::fight: return VOICE_SETS[_finished ? FIGHT_WIN : FIGHT];
+        case MissionType::locate: return VOICE_SETS[_finished ? LOCATE_WIN : LOCATE];
+        case MissionType::escort: return VOICE_SETS[_finished ? ESCORT_WIN : ESCORT];
         case MissionType::none: break;
     }
-    return VOICE_SETS[0];
+    return VOICE_SETS[EXTRA];
 }
 
 void RadioCalls::QueueRadioCall(MissionType _mission, bool _finished, int _extras) {
