@@ -21,7 +21,6 @@ class GameMissions : public engine::Component {
 public:
     enum class MissionType { none = 0, fight = 1, escort = 2, locate = 3 };
 
-    static constexpr float JUDGE_PERIOD = 2.0f;
     static constexpr int FIGHT_SCORE = 400;
     static constexpr int ESCORT_SCORE = 800;
     static constexpr int RESCUE_SCORE = 200;
