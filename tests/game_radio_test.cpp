@@ -316,7 +316,9 @@ TEST_F(RadioTest, FaultsInTheSetsAreLoggedOnceAndNeverReadPast) {
         EXPECT_EQ(Voice().IsPlaying(), c.voiced);
         if (!c.voiced) {
             // No voice: each wait is 0.5 s, and the subtitle, if any, stays for 0.5 s too.
-            if (!c.shown.empty()) EXPECT_EQ(GameHUD::Instance->subtitleDuration, 0.5f);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(GameHUD::Instance->subtitleDuration, 0.5f);
+            }
             EXPECT_NEAR(FramesUntil([&] { return Voice().GetOneShotCount() > 0; }), 30, 1);
             EXPECT_NEAR(FramesUntil([&] { return Radio().radioCallQueues.empty(); }), 30, 1);
         }
