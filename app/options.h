@@ -19,8 +19,8 @@ struct Options {
     int scene = 0;
     double seconds = -1.0;  // run this long, then stop (< 0: until closed)
     uint64_t seed = 1942;
-    std::string prefsFile;   // empty: headless uses memory, the desktop its data folder
-    std::string inputFile;   // scripted input (headless)
+    std::string prefsFile;   // empty: the player's own settings, or memory for tool runs
+    std::string inputFile;   // scripted input
     int width = 1280, height = 720;
     bool sizeGiven = false;
     bool autopilot = false;
@@ -28,6 +28,11 @@ struct Options {
     std::string screenshot;  // write a PNG of the last frame
     bool gallery = false;
     double benchSeconds = -1.0;
+
+    // Given scripted input, a length or a screenshot to take, the run is a tool's:
+    // in a window too it steps fixed 1/60 s frames, takes its input from the
+    // script alone and keeps settings in memory unless --prefs names a file.
+    bool IsToolRun() const { return !inputFile.empty() || seconds >= 0 || !screenshot.empty(); }
 };
 
 // False with a message for a malformed command line.

@@ -8,18 +8,18 @@
 #include <string>
 
 #include "app/gallery/gallery.h"
+#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/desktop_platform.h"
-#include "engine/platform/headless_platform.h"
-#include "engine/render/gl_device.h"
+#include "engine/platform/desktop_backend.h"
+#include "engine/platform/headless_backend.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/services.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
+#include "engine/storage/file_prefs_backend.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/ui_system.h"
@@ -32,29 +32,26 @@ namespace {
 
 using namespace engine;
 
+constexpr double kFixedFrame = 1.0 / 60.0;
+
 // The engine's plug-in systems in frame order: physics steps, sound follows the
 // clock, cameras draw, then the UI and the overlay on top, and the settings are
 // written last, once the frame's changes are all in.
 struct Systems {
     PhysicsWorld physics;
     AudioSystem audio;
-    std::unique_ptr<Renderer> renderer;
+    Renderer renderer;
     UiSystem ui;
     OverlaySystem overlay;
     PrefsSystem prefs;
 
-    Systems(Engine& _engine, bool _withWindow, bool _withSound)
-        : audio(_withSound ? OpenSoundDevice() : nullptr) {
+    Systems(Engine& _engine, std::unique_ptr<AudioDevice> _sound) : audio(std::move(_sound)) {
         _engine.AddSystem(&physics);
         _engine.AddSystem(&audio);
-        if (_withWindow) {
-            _engine.GetServices().SetGpu(CreateGlDevice());
-            renderer = std::make_unique<Renderer>();
-            _engine.AddSystem(renderer.get());
-            auto submit = [r = renderer.get()](const UiDrawList& _list) { r->SubmitUi(_list); };
-            ui.SetDrawCallback(submit);
-            overlay.SetDrawCallback(submit);
-        }
+        _engine.AddSystem(&renderer);
+        auto submit = [this](const UiDrawList& _list) { renderer.SubmitUi(_list); };
+        ui.SetDrawCallback(submit);
+        overlay.SetDrawCallback(submit);
         _engine.AddSystem(&ui);
         _engine.AddSystem(&overlay);
         _engine.AddSystem(&prefs);
@@ -62,26 +59,26 @@ struct Systems {
 
     // The UI draws at the window's own size so that text stays sharp.
     void FollowWindowSize() {
-        if (!renderer) return;
         ui.SetViewSize(Renderer::GetWindowWidth(), Renderer::GetWindowHeight());
         overlay.SetViewSize(Renderer::GetWindowWidth(), Renderer::GetWindowHeight());
     }
 };
 
-void OpenSettings(const Options& _options) {
-    // Headless runs keep their settings in memory unless a file is named, so a
-    // test never touches the player's own settings.
-    if (!_options.prefsFile.empty()) PlayerPrefs::OpenFile(_options.prefsFile);
-    else if (_options.headless) PlayerPrefs::UseMemory();
-    else PlayerPrefs::OpenDefaultFile();
+std::unique_ptr<Backend> MakeBackend(const Options& _options) {
+    InputScript script = _options.inputFile.empty() ? InputScript{} : InputScript::Load(_options.inputFile);
+    if (_options.headless) return std::make_unique<HeadlessBackend>(std::move(script));
+    auto desktop = std::make_unique<DesktopBackend>();
+    if (_options.IsToolRun()) desktop->SetInputScript(std::move(script));
+    return desktop;
 }
 
-std::unique_ptr<Platform> MakePlatform(const Options& _options) {
-    if (_options.headless) {
-        InputScript script = _options.inputFile.empty() ? InputScript{} : InputScript::Load(_options.inputFile);
-        return std::make_unique<HeadlessPlatform>(std::move(script));
-    }
-    return std::make_unique<DesktopPlatform>();
+// A named file always; a tool run (or a headless one) keeps its settings in
+// memory, so it never touches the player's own; the game itself uses the place
+// its machine keeps them.
+std::unique_ptr<PrefsBackend> MakeSettingsBackend(const Options& _options, Backend& _backend) {
+    if (!_options.prefsFile.empty()) return std::make_unique<FilePrefsBackend>(_options.prefsFile);
+    if (_options.IsToolRun()) return std::make_unique<MemoryPrefsBackend>();
+    return _backend.CreateSettingsBackend();
 }
 
 void PrintSummary(int _scene) {
@@ -92,68 +89,85 @@ void PrintSummary(int _scene) {
     std::fflush(stdout);
 }
 
+// How long the run goes: a number of fixed frames (--seconds), wall-clock
+// seconds (--bench), or until the player closes the game.
+class RunLength {
+public:
+    explicit RunLength(const Options& _options)
+        : bench_(_options.benchSeconds),
+          frames_(bench_ < 0 && _options.seconds >= 0 ? std::max(1LL, std::llround(_options.seconds * 60.0)) : -1) {}
+
+    // Counts a frame; true when it was the last one.
+    bool CountFrame() {
+        ++frame_;
+        return (frames_ > 0 && frame_ >= frames_) || (bench_ >= 0 && WallSeconds() >= bench_);
+    }
+    long long GetFrames() const { return frame_; }
+    bool IsBench() const { return bench_ >= 0; }
+    double WallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    double bench_;
+    long long frames_;
+    long long frame_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+void PrintBenchLine(const RunLength& _length, const Renderer& _renderer) {
+    const double fps = _length.GetFrames() / std::max(_length.WallSeconds(), 1e-6);
+    const RenderStats& stats = _renderer.GetStats();
+    std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n", FormatNumber(fps, "0").c_str(), stats.drawCalls,
+                stats.triangles);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int Run(const Options& _options) {
     SetRunFlags({.autopilot = _options.autopilot, .endAfter = static_cast<float>(_options.endAfter)});
 
-    std::unique_ptr<Platform> platform = MakePlatform(_options);
-    PlatformConfig config;
+    std::unique_ptr<Backend> backend = MakeBackend(_options);
+    BackendConfig config;
     config.width = _options.width;
     config.height = _options.height;
     // Measured and captured runs draw as fast as they can, without waiting for vsync.
     config.vsync = _options.benchSeconds < 0 && _options.screenshot.empty();
-    if (!platform->Open(config)) {
+    if (!backend->Open(config)) {
         Log::Info("App", "cannot open a window; try --headless");
         return 1;
     }
 
     int exitCode = 0;
     {
-        Engine engine;
+        Engine engine(backend.get());
         Random::InitState(_options.seed);
-        OpenSettings(_options);
-        Systems systems(engine, platform->HasWindow(), !_options.headless);
+        PlayerPrefs::Open(MakeSettingsBackend(_options, *backend));
+        Systems systems(engine, backend->CreateAudioDevice());
         RegisterGameScenes(engine);
         engine.RegisterScene(GALLERY_SCENE, [](Scene& _s) { BuildGalleryScene(_s); });
-        int scene = _options.gallery ? GALLERY_SCENE : _options.scene;
-        engine.LoadScene(scene);
+        engine.LoadScene(_options.gallery ? GALLERY_SCENE : _options.scene);
 
-        // Screenshots step fixed 1/60 s frames in a window too, so a given second
+        // Tool runs step fixed 1/60 s frames in a window too, so a given second
         // always shows the same frame; a benchmark runs for wall-clock time.
-        bool fixedFrames = _options.headless || !_options.screenshot.empty();
-        bool bench = _options.benchSeconds >= 0;
-        long long frames = !bench && _options.seconds >= 0 ? std::max(1LL, std::llround(_options.seconds * 60.0)) : -1;
-        auto wallStart = std::chrono::steady_clock::now();
-        auto wallElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
-        long long frame = 0;
-        InputState state;
-        while (true) {
-            if (!platform->Poll(state)) break;
-            Input::BeginFrame(state);
+        const bool fixedFrames = _options.headless || _options.IsToolRun();
+        RunLength length(_options);
+        backend->Run([&](double _realDelta) {
             systems.FollowWindowSize();
-            engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform->FrameDelta());
-            ++frame;
-            bool last = (frames > 0 && frame >= frames) || (bench && wallElapsed() >= _options.benchSeconds);
-            if (last && systems.renderer && !_options.screenshot.empty() &&
-                !systems.renderer->SaveScreenshot(_options.screenshot))
+            engine.RunFrame(fixedFrames ? kFixedFrame : _realDelta);
+            const bool last = length.CountFrame();
+            if (last && !_options.screenshot.empty() && !systems.renderer.SaveScreenshot(_options.screenshot))
                 exitCode = 1;
-            platform->Present();
-            if (last || engine.IsQuitRequested()) break;
-        }
+            return !last && !engine.IsQuitRequested();
+        });
         // The benchmark's line comes last, after the summary, so scripts can read it with tail.
-        double fps = frame / std::max(wallElapsed(), 1e-6);
         PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
-        if (bench && systems.renderer) {
-            const RenderStats& stats = systems.renderer->GetStats();
-            std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n", FormatNumber(fps, "0").c_str(),
-                        stats.drawCalls, stats.triangles);
-            std::fflush(stdout);
-        }
+        if (length.IsBench() && backend->HasWindow()) PrintBenchLine(length, systems.renderer);
         engine.UnloadScene();
         PlayerPrefs::Close();
     }
-    platform->Close();
+    backend->Close();
     return exitCode;
 }
 

@@ -1,5 +1,6 @@
-// Builds the engine with its systems for the chosen platform and runs frames
-// until the time is up or the player closes the game.
+// Picks a backend (the desktop window or the headless runner), builds the
+// engine on it with its systems, and hands the backend the function it calls
+// once per frame until the time is up or the player closes the game.
 #pragma once
 
 #include "app/options.h"

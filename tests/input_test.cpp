@@ -3,25 +3,28 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/platform/headless_platform.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/scene/engine.h"
 
 using namespace engine;
 
 namespace {
 
-// Polls one headless frame and hands it to Input, as the run loop does.
-void PollFrame(HeadlessPlatform& _platform) {
+// Polls one headless frame and hands it to Input, as the backend's loop does.
+void PollFrame(HeadlessBackend& _backend) {
     InputState state;
-    _platform.Poll(state);
+    _backend.Poll(state);
     Input::BeginFrame(state);
 }
 
 }  // namespace
 
 TEST(HeadlessInput, PointerStartsAtTheCentreOfTheScreen) {
-    HeadlessPlatform platform;
-    platform.Open(PlatformConfig{.width = 800, .height = 600});
-    PollFrame(platform);
+    HeadlessBackend backend;
+    backend.Open(BackendConfig{.width = 800, .height = 600});
+    Engine engine(&backend);
+    EXPECT_EQ(Screen::GetWidth(), 800) << "the scene builders already see the backend's screen";
+    PollFrame(backend);
     EXPECT_EQ(Input::GetMousePosition(), Vector2(400, 300));
     EXPECT_EQ(Screen::GetWidth(), 800);
     EXPECT_EQ(Screen::GetHeight(), 600);
@@ -32,10 +35,11 @@ TEST(HeadlessInput, PointerStartsAtTheCentreOfTheScreen) {
 TEST(HeadlessInput, ScriptedTouchesReportTheirMovementSinceTheLastFrame) {
     Log::SetEcho(false);
     // Frame n starts at (n - 1) / 60 s.
-    HeadlessPlatform platform(InputScript::Parse("0.05 press 100 200\n"
-                                                 "0.1 drag 132 200\n"
-                                                 "0.15 release\n"));
-    platform.Open(PlatformConfig{.width = 1280, .height = 720});
+    HeadlessBackend backend(InputScript::Parse("0.05 press 100 200\n"
+                                               "0.1 drag 132 200\n"
+                                               "0.15 release\n"));
+    backend.Open(BackendConfig{.width = 1280, .height = 720});
+    Engine engine(&backend);
     struct Expect {
         int frame;
         bool down, held;
@@ -51,7 +55,7 @@ TEST(HeadlessInput, ScriptedTouchesReportTheirMovementSinceTheLastFrame) {
     int frame = 0;
     for (const Expect& e : frames) {
         while (frame < e.frame) {
-            PollFrame(platform);
+            PollFrame(backend);
             ++frame;
         }
         EXPECT_EQ(Input::GetMouseButtonDown(0), e.down) << "frame " << e.frame;
@@ -64,7 +68,7 @@ TEST(HeadlessInput, ScriptedTouchesReportTheirMovementSinceTheLastFrame) {
                                                 << t.deltaPosition.y << ")";
     }
     while (frame < 10) {
-        PollFrame(platform);
+        PollFrame(backend);
         ++frame;
     }
     EXPECT_FALSE(Input::GetMouseButton(0));

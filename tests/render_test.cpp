@@ -391,6 +391,28 @@ TEST(ImageEffects, BaseSwitchesOffForAMissingShaderAndDropsItsMaterialWhenDisabl
     EXPECT_TRUE(vignette->HasMaterial()) << "and makes a fresh one on its next pass";
 }
 
+// The null device runs no GLSL: what it can tell is a shader with no fragment
+// stage, which no device could compile. The effect base treats it as it treats
+// a shader a real device rejects.
+TEST(ImageEffects, BaseSwitchesOffForAShaderTheDeviceCannotCompile) {
+    RenderHarness h;
+    ShaderDesc desc;
+    desc.name = "ImageEffect/NoStage";
+    desc.kind = ShaderKind::FullScreen;
+    Shader::Register(desc);
+    ShaderImageEffect* effect = nullptr;
+    h.build = [&](Scene& _s) {
+        effect = AddCamera(_s, Vector3::zero())->GetGameObject().AddComponent<ShaderImageEffect>("ImageEffect/NoStage");
+    };
+    h.Load();
+    h.Frame();
+    h.Frame();
+    EXPECT_FALSE(effect->IsEnabled());
+    EXPECT_EQ(Log::Count("ImageEffect/NoStage is not supported; effect switched off"), 1);
+    EXPECT_EQ(Log::Count("[Shader] ImageEffect/NoStage has no fragment stage"), 1) << "the device says why, once";
+    EXPECT_TRUE(Shader::Find("ImageEffect/Vignette")->IsSupported()) << "a shader with a fragment stage compiles";
+}
+
 TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     RenderHarness h;
     Bloom* bloom = nullptr;

@@ -24,8 +24,7 @@
 #include "engine/storage/player_prefs.h"
 #include "game/scenes/scenes.h"
 #include "engine/core/log.h"
-#include "engine/platform/desktop_platform.h"
-#include "engine/render/gl_device.h"
+#include "engine/platform/desktop_backend.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/services.h"
 #include "engine/render/shader.h"
@@ -82,20 +81,19 @@ int CheckShaders() {
     for (const bool es : {false, true}) {
         Log::Clear();
         const char* kind = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
-        DesktopPlatform platform;
-        platform.RequestGlesContext(es);
-        platform.SetVisible(false);
-        PlatformConfig config;
+        DesktopBackend backend;
+        backend.RequestGlesContext(es);
+        backend.SetVisible(false);
+        BackendConfig config;
         config.width = 64;
         config.height = 64;
-        if (!platform.Open(config)) {
+        if (!backend.Open(config)) {
             std::printf("no %s context\n", kind);
             ++failures;
             continue;
         }
         {
-            Engine engine;
-            engine.GetServices().SetGpu(CreateGlDevice());
+            Engine engine(&backend);
             Renderer renderer;
             for (const std::string& name : Shader::GetNames())
                 if (Shader* s = Shader::Find(name); name.rfind("Check/", 0) != 0 && (!s || !s->IsSupported())) {
@@ -113,7 +111,7 @@ int CheckShaders() {
             std::printf("%s: broken shader %s\n", kind, reported ? "reported" : "NOT reported");
             if (!reported) ++failures;
         }
-        platform.Close();
+        backend.Close();
     }
     return failures == 0 ? 0 : 1;
 }
@@ -130,18 +128,17 @@ int main(int _argc, char** _argv) {
     FindAssets();
     if (options.checkShaders) return CheckShaders();
     const bool bench = options.benchSeconds > 0.0;
-    DesktopPlatform platform;
-    PlatformConfig config;
+    DesktopBackend backend;
+    BackendConfig config;
     config.width = options.width;
     config.height = options.height;
     config.title = "Velmora gallery";
     config.vsync = !bench && options.screenshot.empty();
-    if (!platform.Open(config)) return 1;
+    if (!backend.Open(config)) return 1;
 
     int exitCode = 0;
     {
-        Engine engine;
-        engine.GetServices().SetGpu(CreateGlDevice());
+        Engine engine(&backend);
         FindAssets();
         PhysicsWorld physics;
         AudioSystem audio;
@@ -164,42 +161,41 @@ int main(int _argc, char** _argv) {
         if (options.scene >= 0) RegisterGameScenes(engine);
         engine.LoadScene(options.scene >= 0 ? options.scene : 0);
         if (options.percent != 100)
-            Screen::SetResolution(platform.GetWindowWidth() * options.percent / 100,
-                                  platform.GetWindowHeight() * options.percent / 100, false);
+            Screen::SetResolution(backend.GetWindowWidth() * options.percent / 100,
+                                  backend.GetWindowHeight() * options.percent / 100, false);
 
         const bool fixedFrames = !options.screenshot.empty();
         const double runSeconds = bench ? options.benchSeconds : options.seconds;
         const long long frames = fixedFrames && runSeconds >= 0 ? std::max(1LL, std::llround(runSeconds * 60.0)) : -1;
-        const auto start = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto since = [](Clock::time_point _t) { return std::chrono::duration<double>(Clock::now() - _t).count(); };
         long long frame = 0;
         double renderSeconds = 0.0, presentSeconds = 0.0;
-        InputState state;
-        while (true) {
-            if (!platform.Poll(state)) break;
-            Input::BeginFrame(state);
-            ui.SetViewSize(platform.GetWindowWidth(), platform.GetWindowHeight());
-            overlay.SetViewSize(platform.GetWindowWidth(), platform.GetWindowHeight());
-            const auto t0 = std::chrono::steady_clock::now();
-            engine.RunFrame(fixedFrames ? 1.0 / 60.0 : platform.FrameDelta());
-            renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Clock::time_point frameEnd = start;
+        backend.Run([&](double _realDelta) {
+            // Between one frame's end and the next one's start: the swap and the poll.
+            if (frame > 0) presentSeconds += since(frameEnd);
+            ui.SetViewSize(backend.GetWindowWidth(), backend.GetWindowHeight());
+            overlay.SetViewSize(backend.GetWindowWidth(), backend.GetWindowHeight());
+            const auto t0 = Clock::now();
+            engine.RunFrame(fixedFrames ? 1.0 / 60.0 : _realDelta);
+            renderSeconds += since(t0);
             ++frame;
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const bool last = (frames > 0 && frame >= frames) || (frames < 0 && runSeconds >= 0 && elapsed >= runSeconds);
+            const bool last = (frames > 0 && frame >= frames) || (frames < 0 && runSeconds >= 0 && since(start) >= runSeconds);
             if (last && !options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) exitCode = 1;
-            const auto t1 = std::chrono::steady_clock::now();
-            platform.Present();
-            presentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-            if (last || engine.IsQuitRequested()) break;
-        }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            frameEnd = Clock::now();
+            return !last && !engine.IsQuitRequested();
+        });
+        const double elapsed = since(start);
         const RenderStats& s = renderer.GetStats();
         if (bench)
             std::printf("gallery: frames=%lld fps=%.1f drawCalls=%d triangles=%d size=%dx%d frame=%.2fms present=%.2fms\n",
                         frame, static_cast<double>(frame) / std::max(elapsed, 1e-6), s.drawCalls, s.triangles,
-                        platform.GetRenderWidth(), platform.GetRenderHeight(), renderSeconds * 1000.0 / std::max(1LL, frame),
+                        backend.GetRenderWidth(), backend.GetRenderHeight(), renderSeconds * 1000.0 / std::max(1LL, frame),
                         presentSeconds * 1000.0 / std::max(1LL, frame));
         engine.UnloadScene();
     }
-    platform.Close();
+    backend.Close();
     return exitCode;
 }

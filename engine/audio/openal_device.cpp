@@ -4,6 +4,8 @@
 // model is off and every voice sits on the listener.
 #include "engine/audio/audio_device.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,9 @@
 #if VELMORA_HAS_OPENAL
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 #endif
 
 namespace engine {
@@ -221,7 +226,51 @@ int OpenAlAudioDevice::GetSoundingVoiceCount() const {
     return count;
 }
 
+// While it looks for a device, the sound stack (OpenAL Soft and the ALSA or
+// PulseAudio libraries under it) writes its own error lines to stderr. They go
+// to an unnamed temporary file for the length of the open and are dropped: the
+// log says in one line when the game plays silently. Whoever asks OpenAL Soft
+// for its log (ALSOFT_LOGLEVEL or ALSOFT_LOGFILE set) gets everything as usual.
+class QuietStderr {
+public:
+    static bool IsSet(const char* _name) {
+        const char* value = std::getenv(_name);
+        return value && *value;
+    }
+
+    QuietStderr() {
+#if !defined(__EMSCRIPTEN__)
+        if (IsSet("ALSOFT_LOGLEVEL") || IsSet("ALSOFT_LOGFILE")) return;
+        sink_ = std::tmpfile();
+        if (!sink_) return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ >= 0 && ::dup2(::fileno(sink_), STDERR_FILENO) >= 0) return;
+        if (saved_ >= 0) ::close(saved_);
+        saved_ = -1;
+        std::fclose(sink_);
+        sink_ = nullptr;
+#endif
+    }
+    ~QuietStderr() {
+#if !defined(__EMSCRIPTEN__)
+        if (!sink_) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        std::fclose(sink_);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    std::FILE* sink_ = nullptr;
+    int saved_ = -1;
+};
+
 std::unique_ptr<AudioDevice> OpenOpenAl() {
+    QuietStderr quiet;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return nullptr;
     ALCcontext* context = alcCreateContext(device, nullptr);
@@ -237,14 +286,14 @@ std::unique_ptr<AudioDevice> OpenOpenAl() {
 
 std::unique_ptr<AudioDevice> OpenSoundDevice() {
     if (std::unique_ptr<AudioDevice> device = OpenOpenAl()) return device;
-    Log::Info("Audio", "no sound device could be opened; playing silently");
+    Log::Info("Audio", "no sound device could be opened; the game plays silently");
     return std::make_unique<NullAudioDevice>();
 }
 
 #else
 
 std::unique_ptr<AudioDevice> OpenSoundDevice() {
-    Log::Info("Audio", "built without OpenAL; playing silently");
+    Log::Info("Audio", "built without OpenAL; the game plays silently");
     return std::make_unique<NullAudioDevice>();
 }
 

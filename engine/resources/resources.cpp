@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/platform/backend.h"
+#include "engine/platform/native_paths.h"
 #include "engine/resources/audio_decoders.h"
 #include "engine/scene/services.h"
 
@@ -18,12 +20,10 @@ using ResourceState = ResourceCache;
 
 ResourceCache& State() { return Services::Current().Resources(); }
 
+// The backend's, or with none (tests, tools) where a native program keeps them.
 std::string FindDefaultRoot() {
-    if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env) return env;
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && exe.has_parent_path()) return (exe.parent_path() / "assets").string();
-    return "assets";
+    if (const Backend* backend = Services::Current().backend) return backend->GetAssetsRoot();
+    return FindNativeAssetsRoot();
 }
 
 enum class ReadResult { Ok, Missing, Failed };

@@ -1,8 +1,8 @@
 // The resource loader: assets found by relative path under one assets root.
 //
-// The root is, in order of precedence: what SetAssetsRoot was given; the
-// environment variable VELMORA_ASSETS; the folder "assets" next to the running
-// executable (read from /proc/self/exe); "assets" in the working directory.
+// The root is what SetAssetsRoot was given, else the backend's assets root
+// (native programs: VELMORA_ASSETS, else "assets" next to the executable; see
+// engine/platform/native_paths.h), else, with no backend, the native one.
 // A relative path never leaves the root: absolute paths and ".." components
 // are refused with one "[Resources] ..." log line.
 //

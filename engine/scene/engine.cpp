@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/platform/backend.h"
 #include "engine/render/gpu_device.h"
 #include "engine/scene/routine_scheduler.h"
 #include "engine/scene/services.h"
@@ -40,7 +41,10 @@ int Application::GetTargetFrameRate() { return TheClock().targetFrameRate; }
 void Application::SetTargetFrameRate(int _fps) { TheClock().targetFrameRate = _fps; }
 bool Application::IsMobilePlatform() { return TheClock().mobile; }
 void Application::SetMobilePlatform(bool _mobile) { TheClock().mobile = _mobile; }
-void Application::OpenURL(const char* _url) { Log::Info("Application", std::string("open url ") + _url); }
+void Application::OpenURL(const char* _url) {
+    if (Backend* backend = Services::Current().backend) backend->OpenURL(_url);
+    else Log::Info("Application", std::string("open url ") + _url);
+}
 
 int SceneManager::GetActiveSceneIndex() {
     Scene* s = Engine::Get().GetScene();
@@ -53,12 +57,17 @@ EngineSystem::~EngineSystem() {
     if (g_engine) g_engine->RemoveSystem(this);
 }
 
-Engine::Engine() : services_(std::make_unique<Services>()) {
+Engine::Engine(Backend* _backend) : services_(std::make_unique<Services>()) {
     assert(!g_engine && "one engine at a time");
     // Whether lines reach stderr is the program's choice, not engine state.
     services_->log.echo = Log::IsEchoing();
     Services::MakeCurrent(services_.get());
     g_engine = this;
+    if (_backend) {
+        services_->backend = _backend;
+        services_->SetGpu(_backend->CreateGpuDevice());
+        _backend->PublishScreen();
+    }
 }
 
 Engine::~Engine() {

@@ -43,7 +43,9 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 class Engine {
 public:
-    Engine();
+    // Built on `_backend` (which outlives it), the engine takes the backend's
+    // GPU device and hooks; without one (tests) it has the null devices.
+    explicit Engine(Backend* _backend = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
 

@@ -69,6 +69,8 @@ public:
     Clock clock;
     RoutineScheduler routines;
     InputHub input;
+    // The machine the engine runs on; nullptr outside a backend (tests).
+    Backend* backend = nullptr;
 
     // The systems in use: each sets itself here as it is made, and clears
     // itself as it goes.

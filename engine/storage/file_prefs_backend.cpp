@@ -84,6 +84,12 @@ FilePrefsBackend::FilePrefsBackend(std::string _path) : path_(std::move(_path)) 
     RemoveStaleTemporaries();
 }
 
+std::unique_ptr<PrefsBackend> FilePrefsBackend::OpenDefault() {
+    const std::string path = GetDefaultPath();
+    if (path.empty()) return nullptr;
+    return std::make_unique<FilePrefsBackend>(path);
+}
+
 std::string FilePrefsBackend::GetDefaultPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     std::string base;

@@ -11,6 +11,7 @@
 // moved, only reported.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/storage/prefs_backend.h"
@@ -31,6 +32,8 @@ public:
     // $XDG_DATA_HOME/velmora/settings, or ~/.local/share/velmora/settings when
     // XDG_DATA_HOME is unset, empty or relative; empty when there is no home.
     static std::string GetDefaultPath();
+    // A backend for the default path; nullptr when there is no home.
+    static std::unique_ptr<PrefsBackend> OpenDefault();
 
 private:
     void CreateFolder() const;

@@ -126,21 +126,17 @@ bool PlayerPrefs::Save() {
 
 void PlayerPrefs::Open(std::unique_ptr<PrefsBackend> _backend) {
     Close();
+    if (!_backend) {
+        Log::Info(kTag, "no home folder for the settings file; settings are kept in memory only");
+        _backend = std::make_unique<MemoryPrefsBackend>();
+    }
     State().backend = std::move(_backend);
     Load();
 }
 
 void PlayerPrefs::OpenFile(const std::string& _path) { Open(std::make_unique<FilePrefsBackend>(_path)); }
 
-void PlayerPrefs::OpenDefaultFile() {
-    const std::string path = FilePrefsBackend::GetDefaultPath();
-    if (path.empty()) {
-        Log::Info(kTag, "no home folder for the settings file; settings are kept in memory only");
-        UseMemory();
-        return;
-    }
-    OpenFile(path);
-}
+void PlayerPrefs::OpenDefaultFile() { Open(FilePrefsBackend::OpenDefault()); }
 
 void PlayerPrefs::UseMemory() { Open(std::make_unique<MemoryPrefsBackend>()); }
 

@@ -55,7 +55,8 @@ public:
 
     // Each of these saves and closes the current store first, then loads the
     // new one. OpenFile takes the path given with --prefs; OpenDefaultFile the
-    // user's data folder (FilePrefsBackend::GetDefaultPath).
+    // user's data folder (FilePrefsBackend::GetDefaultPath). Open(nullptr)
+    // means the machine has no place for the file: memory, with one line.
     static void OpenFile(const std::string& _path);
     static void OpenDefaultFile();
     static void UseMemory();

@@ -18,13 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/desktop_platform.h"
+#include "engine/platform/desktop_backend.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/services.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
@@ -290,17 +288,16 @@ int main(int _argc, char** _argv) {
         return 2;
     }
 
-    DesktopPlatform platform;
-    PlatformConfig config;
+    DesktopBackend backend;
+    BackendConfig config;
     config.width = options.width;
     config.height = options.height;
     config.title = "Velmora art preview";
     config.vsync = false;
-    if (!platform.Open(config)) return 1;
+    if (!backend.Open(config)) return 1;
     int exitCode = 0;
     {
-        Engine engine;
-        engine.GetServices().SetGpu(CreateGlDevice());
+        Engine engine(&backend);
         Renderer renderer;
         engine.AddSystem(&renderer);
         engine.RegisterScene(0, [shot](Scene& _s) {
@@ -309,18 +306,16 @@ int main(int _argc, char** _argv) {
         });
         engine.LoadScene(0);
         const long long frames = std::max(1LL, std::llround(options.seconds * 60.0));
-        InputState state;
-        for (long long frame = 1; frame <= frames; ++frame) {
-            if (!platform.Poll(state)) break;
-            Input::BeginFrame(state);
+        long long frame = 0;
+        backend.Run([&](double) {
             engine.RunFrame(1.0 / 60.0);
-            if (frame == frames && !renderer.SaveScreenshot(options.out)) exitCode = 1;
-            platform.Present();
-        }
+            if (++frame == frames && !renderer.SaveScreenshot(options.out)) exitCode = 1;
+            return frame < frames;
+        });
         const RenderStats& s = renderer.GetStats();
         std::printf("%s: drawCalls=%d triangles=%d -> %s\n", shot->name, s.drawCalls, s.triangles, options.out.c_str());
         engine.UnloadScene();
     }
-    platform.Close();
+    backend.Close();
     return exitCode;
 }

@@ -1,11 +1,20 @@
-#include "engine/platform/desktop_platform.h"
+#include "engine/platform/desktop_backend.h"
 
 #include <GLFW/glfw3.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
+#include "engine/platform/native_paths.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/file_prefs_backend.h"
+
+extern char** environ;
 
 namespace engine {
 
@@ -28,11 +37,17 @@ void OnGlfwError(int _code, const char* _text) {
     Log::Info("Platform", "GLFW error " + std::to_string(_code) + ": " + (_text ? _text : ""));
 }
 
+// Only web pages are opened, and nothing that xdg-open could read as an option.
+bool IsWebAddress(std::string_view _url) {
+    if (!_url.starts_with("https://") && !_url.starts_with("http://")) return false;
+    return std::none_of(_url.begin(), _url.end(), [](char _c) { return static_cast<unsigned char>(_c) <= ' '; });
+}
+
 }  // namespace
 
-DesktopPlatform::~DesktopPlatform() { Close(); }
+DesktopBackend::~DesktopBackend() { Close(); }
 
-bool DesktopPlatform::Open(const PlatformConfig& _config) {
+bool DesktopBackend::Open(const BackendConfig& _config) {
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         Log::Info("Platform", "no display: the window cannot open");
@@ -63,20 +78,21 @@ bool DesktopPlatform::Open(const PlatformConfig& _config) {
     glfwGetFramebufferSize(window_, &windowWidth_, &windowHeight_);
     renderWidth_ = windowWidth_;
     renderHeight_ = windowHeight_;
-    Renderer::SetWindowSize(windowWidth_, windowHeight_);
-    Screen::SetSize(renderWidth_, renderHeight_);
+    PublishScreen();
+    StartScript(renderWidth_, renderHeight_);
     lastTime_ = glfwGetTime();
     return true;
 }
 
-void DesktopPlatform::Close() {
+void DesktopBackend::Close() {
+    ReapLaunched();
     if (!window_) return;
     glfwDestroyWindow(window_);
     window_ = nullptr;
     glfwTerminate();
 }
 
-void DesktopPlatform::SetFullScreen(bool _fullScreen) {
+void DesktopBackend::SetFullScreen(bool _fullScreen) {
     if (!window_ || _fullScreen == fullScreen_) return;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     if (_fullScreen && monitor) {
@@ -93,7 +109,7 @@ void DesktopPlatform::SetFullScreen(bool _fullScreen) {
     Screen::SetFullScreenFlag(fullScreen_);
 }
 
-void DesktopPlatform::ApplyResolutionRequest() {
+void DesktopBackend::ApplyResolutionRequest() {
     int w = 0, h = 0;
     bool full = false;
     if (!Screen::TakeResolutionRequest(w, h, full)) return;
@@ -103,7 +119,7 @@ void DesktopPlatform::ApplyResolutionRequest() {
     SetFullScreen(full);
 }
 
-void DesktopPlatform::ReadPointer(InputState& _state) {
+void DesktopBackend::ReadPointer(InputState& _state) {
     double cx = 0.0, cy = 0.0;
     glfwGetCursorPos(window_, &cx, &cy);
     int ww = 1, wh = 1;
@@ -129,15 +145,20 @@ void DesktopPlatform::ReadPointer(InputState& _state) {
     touching_ = _state.pointerHeld;
 }
 
-bool DesktopPlatform::Poll(InputState& _state) {
-    if (!window_) return false;
-    glfwPollEvents();
-    if (glfwWindowShouldClose(window_)) return false;
+void DesktopBackend::ReadKeys(InputState& _state) {
     for (bool& k : _state.keys) k = false;
     for (const KeyMap& k : KEYS) _state.keys[static_cast<int>(k.key)] = glfwGetKey(window_, k.glfwKey) == GLFW_PRESS;
     const bool f11 = _state.keys[static_cast<int>(KeyCode::F11)];
     if (f11 && !f11WasDown_) SetFullScreen(!fullScreen_);
     f11WasDown_ = f11;
+}
+
+bool DesktopBackend::Poll(InputState& _state) {
+    if (!window_) return false;
+    glfwPollEvents();
+    if (glfwWindowShouldClose(window_)) return false;
+    ReapLaunched();
+    if (!IsScripted()) ReadKeys(_state);
     ApplyResolutionRequest();
     glfwGetFramebufferSize(window_, &windowWidth_, &windowHeight_);
     if (!renderSizeFixed_ && windowWidth_ > 0 && windowHeight_ > 0) {
@@ -145,6 +166,10 @@ bool DesktopPlatform::Poll(InputState& _state) {
         renderHeight_ = windowHeight_;
     }
     Renderer::SetWindowSize(windowWidth_, windowHeight_);
+    if (IsScripted()) {
+        NextScriptedFrame(renderWidth_, renderHeight_, _state);
+        return true;
+    }
     ReadPointer(_state);
     _state.hasAccelerometer = false;
     _state.acceleration = {};
@@ -153,15 +178,59 @@ bool DesktopPlatform::Poll(InputState& _state) {
     return true;
 }
 
-double DesktopPlatform::FrameDelta() {
+double DesktopBackend::FrameDelta() {
     const double now = glfwGetTime();
     const double dt = lastTime_ < 0.0 ? 1.0 / 60.0 : now - lastTime_;
     lastTime_ = now;
     return dt;
 }
 
-void DesktopPlatform::Present() {
-    if (window_) glfwSwapBuffers(window_);
+void DesktopBackend::Run(const FrameFunction& _frame) {
+    InputState state;
+    while (Poll(state)) {
+        Input::BeginFrame(state);
+        const bool more = _frame(FrameDelta());
+        glfwSwapBuffers(window_);
+        if (!more) return;
+    }
+}
+
+void DesktopBackend::PublishScreen() {
+    Screen::SetSize(renderWidth_, renderHeight_);
+    Renderer::SetWindowSize(windowWidth_, windowHeight_);
+}
+
+std::unique_ptr<GpuDevice> DesktopBackend::CreateGpuDevice() { return CreateGlDevice(); }
+
+std::unique_ptr<AudioDevice> DesktopBackend::CreateAudioDevice() { return OpenSoundDevice(); }
+
+std::unique_ptr<PrefsBackend> DesktopBackend::CreateSettingsBackend() { return FilePrefsBackend::OpenDefault(); }
+
+std::string DesktopBackend::GetAssetsRoot() const { return FindNativeAssetsRoot(); }
+
+void DesktopBackend::OpenURL(std::string_view _url) {
+    std::string url(_url);
+    Log::Info("Application", "open url " + url);
+    if (IsScripted()) return;  // a tool run opens nothing, as a headless one
+    if (!IsWebAddress(url)) {
+        Log::Info("Application", "not a web address, so not opened: " + url);
+        return;
+    }
+    char program[] = "xdg-open";
+    char* argv[] = {program, url.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        Log::Info("Application", "could not start xdg-open for " + url);
+        return;
+    }
+    launched_.push_back(pid);
+}
+
+void DesktopBackend::ReapLaunched() {
+    std::erase_if(launched_, [](pid_t _pid) {
+        int status = 0;
+        return ::waitpid(_pid, &status, WNOHANG) != 0;
+    });
 }
 
 }  // namespace engine
