@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/engine.h"
 #include "engine/resources/resources.h"
 
 namespace {
@@ -24,10 +25,9 @@ protected:
         const std::filesystem::path build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
         engine::Resources::SetAssetsRoot((build / "assets").string());
     }
-    void TearDown() override {
-        for (const engine::AudioClipPtr& clip : loaded_) engine::Resources::UnloadAudioClip(clip);
-        engine::Resources::SetAssetsRoot("");
-    }
+
+    // Its own resources: the root and the loaded clips go with it.
+    engine::Engine engine_;
     engine::AudioClipPtr Load(const std::string& _name) {
         loaded_.push_back(engine::Resources::LoadAudioClip("sounds/" + _name));
         return loaded_.back();

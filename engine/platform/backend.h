@@ -9,7 +9,7 @@
 //     and resolution requests (Screen::SetResolution) applied;
 //   - the GPU device, the sound device and the settings backend, made once the
 //     backend is open (the engine takes the GPU device as it is built);
-//   - opening a web address, and the assets root;
+//   - opening a web address, the assets root, and whether it is a phone;
 //   - the frame loop itself: the program hands Run one function to call per
 //     frame. The desktop calls it in a loop, the browser from its animation
 //     frame; nothing outside a backend blocks in a loop of its own.
@@ -50,6 +50,9 @@ public:
     virtual bool Open(const BackendConfig& _config) = 0;
     virtual void Close() = 0;
     virtual bool HasWindow() const = 0;
+    // A phone or tablet (the browser on a touch device); the engine publishes
+    // it as Application::IsMobilePlatform.
+    virtual bool IsMobile() const { return false; }
 
     virtual std::unique_ptr<GpuDevice> CreateGpuDevice() = 0;
     virtual std::unique_ptr<AudioDevice> CreateAudioDevice() = 0;

@@ -66,6 +66,7 @@ Engine::Engine(Backend* _backend) : services_(std::make_unique<Services>()) {
     if (_backend) {
         services_->backend = _backend;
         services_->SetGpu(_backend->CreateGpuDevice());
+        services_->clock.mobile = _backend->IsMobile();
         _backend->PublishScreen();
     }
 }
