@@ -40,11 +40,14 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // Runs the program with `_args`, its settings folder inside ours.
+    // Runs the program with `_args`, its settings folder inside ours. The GL
+    // driver's own lifetime allocations would count as the program's leaks in
+    // sanitizer builds, so the leak check is off for these runs.
     RunResult Run(const std::string& _args, const std::string& _env = "") {
         const fs::path out = folder_ / "out.txt", err = folder_ / "err.txt";
-        const std::string command = "XDG_DATA_HOME=" + (folder_ / "data").string() + " " + _env + " " +
-                                    VELMORA_BINARY + " " + _args + " > " + out.string() + " 2> " + err.string();
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + (folder_ / "data").string() + " " +
+                                    _env + " " + VELMORA_BINARY + " " + _args + " > " + out.string() + " 2> " +
+                                    err.string();
         RunResult r;
         r.status = std::system(command.c_str());
         r.out = ReadText(out);

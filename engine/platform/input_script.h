@@ -1,9 +1,10 @@
-// Scripted input for headless runs: a journal of timed events, so a whole
-// session can be driven without a person and replayed to the bit.
+// Scripted input for tool runs (headless or in a window): a journal of timed
+// events, so a whole session can be driven without a person and replayed to
+// the bit.
 //
 // One event per line, "<seconds> <event> [arguments]"; '#' starts a comment.
 // The time is game time from launch; an event applies on the first frame that
-// starts at or after it (frames are exactly 1/60 s in a headless run).
+// starts at or after it (frames are exactly 1/60 s in a tool run).
 // Coordinates are pixels of the game's screen, origin bottom-left.
 //   1.0  tap 640 360        press the pointer at (640, 360), release a frame later
 //   2.0  press 100 200      press and hold
