@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config git
   # engine: window, GL, sound, header-only stb
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libopenal-dev libstb-dev
+  # the desktop opens web pages (the privacy policy) in the browser with xdg-open
+  xdg-utils
   # tests and benchmarks (Bullet is for the physics benchmark only)
   googletest libgtest-dev libbenchmark-dev libbullet-dev
   # content: voices, sound tools, music, fonts with kana and kanji

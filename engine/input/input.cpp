@@ -8,8 +8,6 @@ namespace engine {
 
 namespace {
 
-using InputData = InputHub;
-
 InputHub& Data() { return Services::Current().input; }
 
 float KeyAxis(KeyCode _neg1, KeyCode _neg2, KeyCode _pos1, KeyCode _pos2) {
@@ -46,7 +44,7 @@ Vector3 Input::GetAcceleration() { return Data().current.acceleration; }
 bool Input::HasAccelerometer() { return Data().current.hasAccelerometer; }
 
 float Input::GetAxis(const std::string& _name) {
-    InputData& d = Data();
+    InputHub& d = Data();
     if (_name == "Horizontal") {
         if (d.virtualHorizontalSet && d.virtualHorizontal != 0.0f) return d.virtualHorizontal;
         return KeyAxis(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D);
@@ -64,7 +62,7 @@ void Input::SetVirtualAxis(const std::string& _name, float _value) {
 }
 
 void Input::BeginFrame(const InputState& _state) {
-    InputData& d = Data();
+    InputHub& d = Data();
     d.previous = d.current;
     d.current = _state;
     d.current.screenWidth = std::max(1, d.current.screenWidth);
@@ -78,7 +76,7 @@ int Screen::GetHeight() { return Data().current.screenHeight; }
 bool Screen::IsFullScreen() { return Data().fullScreen; }
 
 void Screen::SetResolution(int _width, int _height, bool _fullScreen) {
-    InputData& d = Data();
+    InputHub& d = Data();
     d.resolutionRequested = true;
     d.requestedWidth = std::max(1, _width);
     d.requestedHeight = std::max(1, _height);
@@ -93,7 +91,7 @@ void Screen::SetSize(int _width, int _height) {
 void Screen::SetFullScreenFlag(bool _fullScreen) { Data().fullScreen = _fullScreen; }
 
 bool Screen::TakeResolutionRequest(int& _width, int& _height, bool& _fullScreen) {
-    InputData& d = Data();
+    InputHub& d = Data();
     if (!d.resolutionRequested) return false;
     d.resolutionRequested = false;
     _width = d.requestedWidth;

@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-using ResourceState = ResourceCache;
-
 ResourceCache& State() { return Services::Current().Resources(); }
 
 // The backend's, or with none (tests, tools) where a native program keeps them.
@@ -65,13 +63,13 @@ bool TryLoad(const std::string& _file, std::string_view _shownPath, const std::s
 }  // namespace
 
 void Resources::SetAssetsRoot(std::string _path) {
-    ResourceState& state = State();
+    ResourceCache& state = State();
     state.root = std::move(_path);
     state.rootKnown = !state.root.empty();
 }
 
 const std::string& Resources::GetAssetsRoot() {
-    ResourceState& state = State();
+    ResourceCache& state = State();
     if (!state.rootKnown) {
         state.root = FindDefaultRoot();
         state.rootKnown = true;
@@ -104,7 +102,7 @@ AudioClipPtr Resources::LoadAudioClip(std::string_view _path) {
     const std::string name = BaseName(_path);
     const std::string base = ResolvePath(_path);
     if (base.empty()) return AudioClip::CreateEmpty(name);
-    ResourceState& state = State();
+    ResourceCache& state = State();
     if (auto it = state.clips.find(base); it != state.clips.end()) return it->second;
     for (const char* extension : {".wav", ".ogg"}) {
         AudioClipPtr clip;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::string_view kTag = "Settings";
 
-using PrefsState = PrefsStore;
-
 PrefsStore& State() { return Services::Current().Prefs(); }
 
 template <class T>
@@ -23,7 +21,7 @@ const T* Find(std::string_view _key) {
 }
 
 void Store(std::string_view _key, PrefsValue&& _value) {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     const auto it = s.entries.find(_key);
     if (it == s.entries.end()) s.entries.emplace(std::string(_key), std::move(_value));
     else if (IsSamePrefsValue(it->second, _value)) return;
@@ -32,7 +30,7 @@ void Store(std::string_view _key, PrefsValue&& _value) {
 }
 
 void SetAsideDamaged(const std::string& _reason) {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     std::string keptAs;
     std::string error;
     const std::string& location = s.backend->GetLocation();
@@ -45,7 +43,7 @@ void SetAsideDamaged(const std::string& _reason) {
 }
 
 void Load() {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     std::string text;
     std::string error;
     switch (s.backend->Read(text, error)) {
@@ -91,7 +89,7 @@ void PlayerPrefs::SetString(std::string_view _key, std::string_view _value) {
 }
 
 void PlayerPrefs::DeleteKey(std::string_view _key) {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     const auto it = s.entries.find(_key);
     if (it == s.entries.end()) return;
     s.entries.erase(it);
@@ -99,14 +97,14 @@ void PlayerPrefs::DeleteKey(std::string_view _key) {
 }
 
 void PlayerPrefs::DeleteAll() {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     if (s.entries.empty()) return;
     s.entries.clear();
     s.dirty = true;
 }
 
 bool PlayerPrefs::Save() {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     if (!s.dirty) return true;
     EncodePrefs(s.entries, s.text);
     std::string error;
@@ -141,7 +139,7 @@ void PlayerPrefs::OpenDefaultFile() { Open(FilePrefsBackend::OpenDefault()); }
 void PlayerPrefs::UseMemory() { Open(std::make_unique<MemoryPrefsBackend>()); }
 
 void PlayerPrefs::Close() {
-    PrefsState& s = State();
+    PrefsStore& s = State();
     if (!Save()) Log::Info(kTag, "closed " + s.backend->GetLocation() + " with unsaved changes; they are lost");
     s.entries.clear();
     s.backend = std::make_unique<MemoryPrefsBackend>();
