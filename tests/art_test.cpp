@@ -2,7 +2,7 @@
 // paint schemes are real and distinct, shapes wind outwards, and a full battle's
 // worth of models stays inside the frame budget (150 draw calls, 100 000
 // triangles). Headless: meshes and textures are checked on the CPU, and the
-// renderer counts draws without a GL context.
+// renderer counts draws on the null GPU device.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The renderer's headless side: projection, mesh building, materials, draw
-// order and batching, image effects, particles and trails. No GL context.
+// order and batching, image effects, particles and trails. On the null GPU device.
 #include <gtest/gtest.h>
 
 #include <memory>

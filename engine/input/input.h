@@ -98,8 +98,8 @@ public:
     static int GetWidth();
     static int GetHeight();
     static bool IsFullScreen();
-    // Asks the platform for a rendering resolution; the headless platform applies
-    // it at once, the desktop at the next frame. Never below 1 x 1.
+    // Asks the backend for a rendering resolution; the headless backend applies
+    // it at the next frame's input, the desktop likewise. Never below 1 x 1.
     static void SetResolution(int _width, int _height, bool _fullScreen);
     // Backend side.
     static void SetSize(int _width, int _height);

@@ -100,13 +100,6 @@ std::vector<std::string> Shader::GetNames() {
     return names;
 }
 
-void Shader::ReleaseAllPrograms() {
-    for (auto& s : Registry().shaders) {
-        Services::Current().Gpu().ReleaseShader(*s);
-        s->failed_ = false;
-    }
-}
-
 bool Shader::IsSupported() {
     if (!failed_) Services::Current().Gpu().CompileShader(*this);
     return !failed_;

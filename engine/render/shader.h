@@ -69,8 +69,6 @@ public:
     static Shader* Register(ShaderDesc _desc);
     // Names of every registered shader, built-ins included.
     static std::vector<std::string> GetNames();
-    // Drops every compiled program (the GL context is going away).
-    static void ReleaseAllPrograms();
 
     const std::string& GetName() const { return desc_.name; }
     const ShaderDesc& GetDesc() const { return desc_; }
