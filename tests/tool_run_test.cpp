@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,8 +32,10 @@ class ToolRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: run the suite under xvfb-run";
+        // The process id too: other checkouts may run this suite at the same time.
         folder_ = fs::path(::testing::TempDir()) /
-                  ("velmora_tool_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("velmora_tool_run_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
