@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/gallery/gallery.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -102,7 +104,7 @@ TEST(Gallery, ScreenshotShowsSkySeaAndTheBrightBeacon) {
     const Vector3 beacon = ProjectBeacon();
     ASSERT_GT(beacon.z, 0.0f) << "the beacon must be in front of the gallery camera";
 
-    const std::string path = ::testing::TempDir() + "velmora_gallery_test.png";
+    const std::string path = ::testing::TempDir() + "velmora_gallery_test_" + std::to_string(getpid()) + ".png";
     std::remove(path.c_str());
     const std::string command = RunnerPrefix() + VELMORA_GALLERY_BINARY + " --screenshot " + path +
                                 " --seconds 2 --size " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) +
@@ -160,7 +162,7 @@ TEST(Gallery, EveryShaderCompilesAsCoreAndAsEs) {
     GTEST_SKIP() << "the gallery runner is not built";
 #else
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: run the suite under xvfb-run";
-    const std::string out = ::testing::TempDir() + "velmora_shader_check.txt";
+    const std::string out = ::testing::TempDir() + "velmora_shader_check_" + std::to_string(getpid()) + ".txt";
     const std::string command = RunnerPrefix() + VELMORA_GALLERY_BINARY + " --check-shaders > " + out + " 2>&1";
     const int rc = std::system(command.c_str());
     std::string report;
