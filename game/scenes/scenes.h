@@ -1,7 +1,6 @@
 // The game's three scenes, registered with the engine by index: the start
 // screen (0), the main menu (1) and the battle (2), plus what the program
-// prints when it stops. The start screen and the main menu are stand-ins for
-// now: 0 goes straight to the battle, 1 returns to it after a tap or 3 s.
+// prints when it stops.
 #pragma once
 
 #include "game/scenes/run_flags.h"
@@ -24,6 +23,9 @@ struct RunSummary {
 void RegisterGameScenes(engine::Engine& _engine);
 RunSummary GetRunSummary();
 
+// The start screen (scene 0) and the main menu (scene 1).
+void BuildStartScene(engine::Scene& _scene);
+void BuildMenuScene(engine::Scene& _scene);
 // The battle's builder (scene 2), also used by tests and benchmarks.
 void BuildBattleScene(engine::Scene& _scene);
 // The battle's mission director and radio (battle_missions.cpp).
