@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
-# Installs, non-interactively, the Debian packages that building, running and
-# testing the game need; only those that are missing. Safe to run again.
+# Installs, non-interactively, the Debian packages the project needs; only
+# those that are missing. Safe to run again.
+#   scripts/setup.sh --game   what building and playing the game needs
+#   scripts/setup.sh          that, plus what the tests, benchmarks and
+#                             developer tools need
 set -euo pipefail
 
-packages=(
+game_packages=(
   # toolchain
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config
   # engine: window, GL, sound, header-only stb
   libglfw3-dev libgl1-mesa-dev libgl1-mesa-dri libopenal-dev libstb-dev
   # the desktop opens web pages (the privacy policy) in the browser with xdg-open
   xdg-utils
-  # tests and benchmarks (Bullet is for the physics benchmark only)
-  googletest libgtest-dev libbenchmark-dev libbullet-dev
-  # content: voices, sound tools, music, fonts with kana and kanji
+  # content made by the build: voices, sound tools, music, fonts with kana and kanji
   espeak-ng sox libsox-fmt-all vorbis-tools abcmidi fluidsynth fluid-soundfont-gm
   fonts-dejavu-core fonts-ipafont-gothic
   # content: the radio's English voice (Festival's HTS voice) and its tool
   festival festvox-us-slt-hts python3
+)
+
+test_packages=(
+  git
+  # tests and benchmarks (Bullet is for the physics benchmark only)
+  googletest libgtest-dev libbenchmark-dev libbullet-dev
   # developer tool only (tools/voices/voice_wer.py): the speech recogniser that
   # scores how clear the voices are, and the other voices it compares
   pocketsphinx pocketsphinx-en-us festvox-kallpc16k festvox-kdlpc16k flite
   # screenshots and window tests without a display
   xvfb xauth
 )
+
+packages=("${game_packages[@]}")
+case "${1:-}" in
+  --game) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--game]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

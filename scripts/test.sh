@@ -13,7 +13,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run_suite() {  # build folder, extra cmake flags...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DVELMORA_TESTS=ON "$@"
   cmake --build "$dir" -j "$jobs"
   xvfb-run -a -s "-screen 0 1280x720x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
