@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/audio_device.h"
@@ -41,6 +42,45 @@ void OnGlfwError(int _code, const char* _text) {
 bool IsWebAddress(std::string_view _url) {
     if (!_url.starts_with("https://") && !_url.starts_with("http://")) return false;
     return std::none_of(_url.begin(), _url.end(), [](char _c) { return static_cast<unsigned char>(_c) <= ' '; });
+}
+
+// "%2F" and the like back to bytes; an unfinished escape leaves the path unusable.
+bool PercentDecode(std::string_view _text, std::string& _out) {
+    const auto hex = [](char _c) {
+        if (_c >= '0' && _c <= '9') return _c - '0';
+        if (_c >= 'a' && _c <= 'f') return _c - 'a' + 10;
+        if (_c >= 'A' && _c <= 'F') return _c - 'A' + 10;
+        return -1;
+    };
+    _out.clear();
+    for (size_t i = 0; i < _text.size(); ++i) {
+        if (_text[i] != '%') {
+            _out += _text[i];
+            continue;
+        }
+        if (i + 2 >= _text.size() || hex(_text[i + 1]) < 0 || hex(_text[i + 2]) < 0) return false;
+        _out += static_cast<char>(hex(_text[i + 1]) * 16 + hex(_text[i + 2]));
+        i += 2;
+    }
+    return true;
+}
+
+// A page shipped with the game (the privacy policy): a file address of an
+// existing .html file inside the assets folder, and nothing else on the disk.
+bool IsShippedPage(std::string_view _url, const std::string& _assetsRoot) {
+    constexpr std::string_view FILE_SCHEME = "file://";
+    if (!_url.starts_with(FILE_SCHEME) || _assetsRoot.empty()) return false;
+    if (std::any_of(_url.begin(), _url.end(), [](char _c) { return static_cast<unsigned char>(_c) <= ' '; }))
+        return false;
+    std::string path;
+    if (!PercentDecode(_url.substr(FILE_SCHEME.size()), path)) return false;
+    std::error_code error;
+    const std::filesystem::path page = std::filesystem::canonical(path, error);
+    if (error || page.extension() != ".html" || !std::filesystem::is_regular_file(page, error)) return false;
+    const std::filesystem::path root = std::filesystem::canonical(_assetsRoot, error);
+    if (error) return false;
+    const auto [rootEnd, pageAt] = std::mismatch(root.begin(), root.end(), page.begin(), page.end());
+    return rootEnd == root.end();
 }
 
 }  // namespace
@@ -212,7 +252,7 @@ void DesktopBackend::OpenURL(std::string_view _url) {
     std::string url(_url);
     Log::Info("Application", "open url " + url);
     if (IsScripted()) return;  // a tool run opens nothing, as a headless one
-    if (!IsWebAddress(url)) {
+    if (!IsWebAddress(url) && !IsShippedPage(url, GetAssetsRoot())) {
         Log::Info("Application", "not a web address, so not opened: " + url);
         return;
     }
