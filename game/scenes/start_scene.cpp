@@ -30,7 +30,6 @@ struct StartCameraLook {
 constexpr StartCameraLook START_CAMERA{};
 
 struct PrivacyPanelLook {
-    Place panel{.anchor = {0.5f, 0.5f}, .position = {0.0f, 0.0f}, .size = {1280.0f, 720.0f}};
     Color backing = {0.03f, 0.05f, 0.09f, 0.55f};
     Place title{.anchor = {0.5f, 1.0f}, .position = {0.0f, -90.0f}, .size = {1200.0f, 110.0f}};
     TextStyle titleStyle{.fontSize = 76.0f, .color = {0.96f, 0.9f, 0.74f, 1.0f}, .bold = true};
@@ -87,8 +86,10 @@ void BuildStartScene(engine::Scene& _scene) {
     BuildStartCamera(_scene);
     engine::GameObject* canvas = _scene.CreateObject("Canvas");
     frontend_ui::AddCanvas(*canvas, 0);
-    engine::CanvasGroup* panel =
-        frontend_ui::AddGroup(_scene, "PrivacyPanel", canvas->GetTransform(), PRIVACY.panel, PRIVACY.backing);
+    // The panel's backing dims the whole screen, however wide.
+    engine::RectTransform* panelRect = frontend_ui::AddFill(_scene, "PrivacyPanel", canvas->GetTransform());
+    frontend_ui::AddImage(*panelRect, PRIVACY.backing);
+    engine::CanvasGroup* panel = panelRect->GetGameObject().AddComponent<engine::CanvasGroup>();
     panel->SetAlpha(0.0f);
     engine::Transform& p = panel->GetTransform();
     frontend_ui::AddTextAt(_scene, "Title", p, PRIVACY.title, TITLE, PRIVACY.titleStyle);
