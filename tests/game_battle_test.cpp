@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/image_effect.h"
+#include "game/frontend/main_menu.h"
 #include "game/missions/game_missions.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
@@ -197,8 +198,12 @@ TEST(GameBattle, EndAfterLosesTheAircraftAndTheResultsPayAndReturn) {
     EXPECT_GE(PlayerPrefs::GetInt("MY_CREDITS"), 2) << "20 s of flight pay at least 2";
     EXPECT_FALSE(PlayerPrefs::HasKey("SHOW_AD")) << "a match of 20 s is too short for an advert";
     EXPECT_NEAR(frame / 60.0f, 20.0f + 5.0f, 0.2f);
-    for (int i = 0; i < 60 * 4; ++i) run.Frame();
-    EXPECT_EQ(run.SceneIndex(), 2) << "the stand-in menu flies again after 3 s";
+    // The menu's start flies the next battle half a second later.
+    run.Frame();
+    ASSERT_NE(MainMenu::Instance, nullptr);
+    MainMenu::Instance->StartGame();
+    for (int i = 0; i < 40; ++i) run.Frame();
+    EXPECT_EQ(run.SceneIndex(), 2);
     EXPECT_EQ(GetRunSummary().health, 100);
 }
 
