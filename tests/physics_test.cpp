@@ -1,6 +1,7 @@
 // The physics world through the real engine: fixed 1/60 s frames, 0.02 s steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/physics/broad_phase.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
@@ -246,6 +248,34 @@ TEST_F(PhysicsTest, FastSpheresNeverPassThrough) {
         if (c.offsetX > 0.1f && c.sphereTarget) continue;
         EXPECT_LT(farthest, 0.0f) << c.name << ": the bullet's centre crossed the target";
         EXPECT_LT(bullet->GetVelocity().z, c.speed * 0.5f) << c.name << ": the approaching velocity was not removed";
+    }
+}
+
+// Bullets streaming along z through a slab thin in x: every body shares one x
+// range, the layout that a sweep along x alone handles worst.
+TEST_F(PhysicsTest, StreamInAThinSlabHitsTheWallEveryTime) {
+    constexpr int ROUNDS = 240;
+    std::vector<Rigidbody*> rounds;
+    std::vector<ContactLog*> logs;
+    Build([&](Scene& s) {
+        for (int i = 0; i < ROUNDS; ++i) {
+            Vector3 start(static_cast<float>(i % 3) * 0.6f - 0.6f, static_cast<float>(i / 3) * 2.0f - 80.0f,
+                          -static_cast<float>(i % 7) * 3.0f);
+            Rigidbody* round = MakeBody(s, "round", start);
+            AddSphere(&round->GetGameObject(), 0.25f);
+            round->SetVelocity(Vector3(0, 0, 1200));
+            logs.push_back(round->GetGameObject().AddComponent<ContactLog>());
+            rounds.push_back(round);
+        }
+        GameObject* wall = s.CreateObject("wall");
+        wall->GetTransform().SetPosition(Vector3(0, 0, 50));
+        AddBox(wall, Vector3(4, 200, 0.2f));
+    });
+    RunSteps(10);
+    for (int i = 0; i < ROUNDS; ++i) {
+        ASSERT_EQ(logs[static_cast<size_t>(i)]->hits.size(), 1u) << "round " << i << ": one contact with the wall";
+        EXPECT_EQ(logs[static_cast<size_t>(i)]->hits[0].gameObject->GetName(), "wall") << "round " << i;
+        EXPECT_LT(rounds[static_cast<size_t>(i)]->GetPosition().z, 50.0f) << "round " << i << " went through";
     }
 }
 
@@ -645,6 +675,76 @@ TEST_F(PhysicsTest, SceneChangeEmptiesTheWorld) {
     EXPECT_EQ(world_->GetBodyCount(), 0);
     EXPECT_EQ(world_->GetColliderCount(), 0);
     RunSteps(2);
+}
+
+// ---- Broad phase -----------------------------------------------------------
+
+std::vector<BroadPhase::Pair> BruteForcePairs(const std::vector<Bounds>& _boxes) {
+    std::vector<BroadPhase::Pair> out;
+    for (size_t i = 0; i < _boxes.size(); ++i)
+        for (size_t j = i + 1; j < _boxes.size(); ++j)
+            if (_boxes[i].Intersects(_boxes[j])) out.emplace_back(static_cast<int>(i), static_cast<int>(j));
+    return out;
+}
+
+std::vector<BroadPhase::Pair> BroadPhasePairs(BroadPhase& _phase, const std::vector<Bounds>& _boxes,
+                                              const std::vector<int>& _order) {
+    _phase.Clear();
+    for (int i : _order) _phase.Add(i, _boxes[static_cast<size_t>(i)]);
+    std::vector<BroadPhase::Pair> pairs;
+    _phase.FindPairs(pairs);
+    return pairs;
+}
+
+Bounds BoxAt(Vector3 _centre, Vector3 _half) { return {_centre - _half, _centre + _half}; }
+
+struct Layout {
+    const char* name;
+    std::function<Bounds(int)> box;  // the i-th of `count` boxes
+    int count;
+};
+
+TEST(PhysicsBroadPhase, FindsExactlyTheOverlappingPairsInAnyLayout) {
+    auto r = [](int _i, int _salt) {  // a repeatable value in [-1, 1)
+        uint32_t h = static_cast<uint32_t>(_i) * 2654435761u ^ static_cast<uint32_t>(_salt) * 40503u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        h ^= h >> 13;
+        return static_cast<float>(h >> 8) / 8388608.0f - 1.0f;
+    };
+    auto spot = [&](int _i, Vector3 _half) { return Vector3(r(_i, 1) * _half.x, r(_i, 2) * _half.y, r(_i, 3) * _half.z); };
+    const Layout layouts[] = {
+        {"empty", nullptr, 0},
+        {"one box", [](int) { return BoxAt(Vector3::zero(), Vector3::one()); }, 1},
+        {"sparse cube", [&](int i) { return BoxAt(spot(i, Vector3(200, 200, 200)), Vector3(8, 8, 8)); }, 300},
+        {"thin slab", [&](int i) { return BoxAt(spot(i, Vector3(1, 300, 300)), Vector3(0.3f, 0.3f, 9)); }, 400},
+        {"all on one spot", [](int i) { return BoxAt(Vector3(5, 5, 5), Vector3::one() * (1.0f + i % 3)); }, 60},
+        {"one huge among tiny", [&](int i) {
+             return i == 17 ? BoxAt(Vector3::zero(), Vector3(500, 500, 500)) : BoxAt(spot(i, Vector3(600, 600, 600)), Vector3(0.5f, 0.5f, 0.5f));
+         }, 300},
+        // The outlier squeezes the cluster into one cell of the Morton grid.
+        {"tight cluster and a far outlier", [&](int i) {
+             return i == 0 ? BoxAt(Vector3(1e7f, 0, 0), Vector3::one()) : BoxAt(spot(i, Vector3(20, 20, 20)), Vector3(1, 1, 1));
+         }, 200},
+        {"faces that just touch", [](int i) { return Bounds{Vector3(static_cast<float>(i), 0, 0), Vector3(static_cast<float>(i + 1), 1, 1)}; }, 50},
+        {"huge coordinates", [&](int i) { return BoxAt(spot(i, Vector3(3e37f, 3e37f, 3e37f)), Vector3(1e37f, 1e37f, 1e37f)); }, 100},
+    };
+    BroadPhase phase;
+    for (const Layout& layout : layouts) {
+        std::vector<Bounds> boxes;
+        std::vector<int> order;
+        for (int i = 0; i < layout.count; ++i) {
+            boxes.push_back(layout.box(i));
+            order.push_back(i);
+        }
+        const std::vector<BroadPhase::Pair> expected = BruteForcePairs(boxes);
+        EXPECT_EQ(BroadPhasePairs(phase, boxes, order), expected) << layout.name;
+        // The pairs never depend on the order the boxes came in, so neither does
+        // anything the world does with them.
+        std::reverse(order.begin(), order.end());
+        std::rotate(order.begin(), order.begin() + layout.count / 3, order.end());
+        EXPECT_EQ(BroadPhasePairs(phase, boxes, order), expected) << layout.name << ", boxes added in another order";
+    }
 }
 
 // Positions of a busy little scene after a number of steps, for bit comparison.

@@ -220,7 +220,7 @@ void PhysicsWorld::ReserveScratch() {
     pending_.reserve(want);
     touching_.reserve(want);
     previousTouching_.reserve(want);
-    order_.reserve(want);
+    broadPhase_.Reserve(want);
     candidates_.reserve(want);
     bodySteps_.reserve(want);
     colliderSteps_.reserve(want);
@@ -338,25 +338,11 @@ bool PhysicsWorld::ShouldTest(int _i, int _j) const {
 }
 
 void PhysicsWorld::FindCandidates() {
-    candidates_.clear();
-    order_.clear();
+    broadPhase_.Clear();
     for (size_t i = 0; i < colliderSteps_.size(); ++i)
-        if (!colliderSteps_[i].skip) order_.push_back(static_cast<int>(i));
-    // Sort and sweep along x; ties go by id so the order never depends on addresses.
-    std::sort(order_.begin(), order_.end(), [&](int _a, int _b) {
-        float ma = colliderSteps_[static_cast<size_t>(_a)].swept.min.x;
-        float mb = colliderSteps_[static_cast<size_t>(_b)].swept.min.x;
-        if (ma != mb) return ma < mb;
-        return colliders_[static_cast<size_t>(_a)]->id_ < colliders_[static_cast<size_t>(_b)]->id_;
-    });
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const Bounds& a = colliderSteps_[static_cast<size_t>(order_[k])].swept;
-        for (size_t m = k + 1; m < order_.size(); ++m) {
-            const Bounds& b = colliderSteps_[static_cast<size_t>(order_[m])].swept;
-            if (b.min.x > a.max.x) break;
-            if (a.Intersects(b) && ShouldTest(order_[k], order_[m])) candidates_.emplace_back(order_[k], order_[m]);
-        }
-    }
+        if (!colliderSteps_[i].skip) broadPhase_.Add(static_cast<int>(i), colliderSteps_[i].swept);
+    broadPhase_.FindPairs(candidates_);
+    std::erase_if(candidates_, [&](const BroadPhase::Pair& _p) { return !ShouldTest(_p.first, _p.second); });
 }
 
 void PhysicsWorld::SweepCandidates() {

@@ -16,7 +16,9 @@
 // Callbacks go to every active, enabled component of the object holding each
 // side's body (or a static collider's own object); they may deactivate objects
 // or disable colliders: pairs whose colliders left the world meanwhile are
-// skipped. Deterministic: lists keep registration order, nothing iterates by
+// skipped. Candidate pairs come from the broad phase (broad_phase.h), near
+// n log n whatever the layout. Deterministic: lists keep registration order,
+// pairs are swept and reported in the order of their slots, nothing iterates by
 // pointer value. Steady-state steps allocate nothing.
 // One world at a time, reached through PhysicsWorld::Current(). Physics::* are
 // the game-facing settings of the current world.
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/physics/broad_phase.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
@@ -130,8 +133,8 @@ private:
     // Scratch reused every step.
     std::vector<BodyStep> bodySteps_;
     std::vector<ColliderStep> colliderSteps_;
-    std::vector<int> order_;
-    std::vector<std::pair<int, int>> candidates_;
+    BroadPhase broadPhase_;
+    std::vector<BroadPhase::Pair> candidates_;  // slots in colliders_, sorted
     std::vector<Hit> hits_;
     std::vector<uint64_t> touching_;
     std::vector<uint64_t> previousTouching_;
