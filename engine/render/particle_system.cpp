@@ -65,13 +65,17 @@ void ParticleSystem::Reserve() {
     mesh_->Indices().reserve(n * 6);
 }
 
-void ParticleSystem::Awake() {
-    Reserve();
+void ParticleSystem::Awake() { Reserve(); }
+
+void ParticleSystem::OnEnable() {
+    RenderList<ParticleSystem>::Add(this);
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { RenderList<ParticleSystem>::Add(this); }
-void ParticleSystem::OnDisable() { RenderList<ParticleSystem>::Remove(this); }
+void ParticleSystem::OnDisable() {
+    RenderList<ParticleSystem>::Remove(this);
+    Stop(true);
+}
 
 void ParticleSystem::Play() {
     Reserve();

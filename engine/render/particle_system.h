@@ -9,6 +9,9 @@
 //
 // IsPlaying: true from Play until Stop, or until a non-looping system has run
 // its duration and its last particle has died. Emit(n) works whether playing or not.
+// Disabling the system, or its object, stops it and clears its particles, so a
+// pooled object comes back with none of its old ones; `playOnAwake` starts it
+// again each time it is enabled.
 #pragma once
 
 #include <cstdint>
