@@ -382,37 +382,34 @@ TEST(SmallArt, RaftFloatsOnABrightDyePatch) {
     EXPECT_GT(widest, 30.0f) << "a patch that shows from a few hundred units";
 }
 
-TEST(Backdrop, SkyFogAndASeaThatFollowsTheCamera) {
+TEST(Backdrop, SkyFogSunAndTheWorldsParts) {
     ArtHarness h;
-    Transform* camera = nullptr;
-    h.build = [&](Scene& _s) {
-        art::BuildBattleBackdrop(_s);
-        GameObject* cam = _s.CreateObject("Camera");
-        cam->SetTag("MainCamera");
-        cam->AddComponent<Camera>();
-        camera = &cam->GetTransform();
-    };
+    art::BattleBackdrop backdrop;
+    h.build = [&](Scene& _s) { backdrop = art::BuildBattleBackdrop(_s); };
     h.Load();
     const auto sky = RenderSettings::GetSkybox();
     ASSERT_NE(sky, nullptr);
-    EXPECT_EQ(sky->GetShader()->GetName(), "Sky");
+    EXPECT_TRUE(sky->GetShader()->IsSupported());
     const Lighting& light = RenderSettings::GetLighting();
     EXPECT_TRUE(light.fog);
     const Color horizon = sky->GetColor("_HorizonColor");
     EXPECT_EQ(light.fogColor, horizon) << "the fog fades into the horizon";
     EXPECT_GT(horizon.r, horizon.b) << "a warm horizon";
-    EXPECT_GT(light.sunDirection.y, 0.2f);
+    // An afternoon sun, low enough to stand in a level view of the chase camera.
+    EXPECT_GT(light.sunDirection.y, 0.15f);
+    EXPECT_LT(light.sunDirection.y, 0.4f);
 
-    camera->SetPosition({1234, 80, -3456});
-    h.Frames(1);
-    const Vector3 sea = h.GetScene().Find("Sea")->GetTransform().GetPosition();
-    EXPECT_EQ(sea.y, 0.0f);
-    // The sea steps in whole wave tiles, so it lands within a tile of the camera.
-    EXPECT_LE(std::fabs(sea.x - 1234.0f), 150.0f);
-    EXPECT_LE(std::fabs(sea.z + 3456.0f), 150.0f);
-    camera->SetPosition({1234 + 10, 80, -3456});
-    h.Frames(1);
-    EXPECT_EQ(h.GetScene().Find("Sea")->GetTransform().GetPosition(), sea) << "a small move keeps the waves in place";
+    ASSERT_NE(backdrop.ocean, nullptr);
+    ASSERT_NE(backdrop.clouds, nullptr);
+    EXPECT_NE(backdrop.clouds->GetGameObject().GetComponent<MeshRenderer>(), nullptr);
+    ASSERT_NE(backdrop.cloudMaterial, nullptr);
+    ASSERT_NE(backdrop.cloudMaterialHQ, nullptr);
+    EXPECT_NE(backdrop.cloudMaterial->GetShader(), backdrop.cloudMaterialHQ->GetShader())
+        << "the two graphics levels draw different clouds";
+    for (const auto& texture : {backdrop.skyTexture, backdrop.cloudTexture}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_GT(texture->GetWidth(), 0);
+    }
 }
 
 TEST(ArtBudget, AFullBattleOfModelsFitsTheTriangleBudget) {

@@ -1,7 +1,9 @@
 // Materials: a shader plus named parameters (floats, vectors, colours,
 // textures) and a draw-order value. The main colour is "_Color", the main
 // texture "_MainTex". Draw order (render queue): below 3000 is opaque, drawn
-// front to back; 3000 and up is transparent, drawn back to front. A new
+// front to back; 3000 and up is transparent, drawn back to front. The sky is
+// drawn after the queues up to 2500, so 2501 to 2999 draws over the sky but
+// before everything transparent (a cloud layer seen from below). A new
 // material takes its shader's defaults and draw order. A material whose shader
 // is missing still holds parameters; it just draws nothing. Materials are
 // shared through std::shared_ptr; Clone gives an independent copy.
@@ -21,6 +23,7 @@ class Texture;
 class Material {
 public:
     static constexpr int TRANSPARENT_QUEUE = 3000;
+    static constexpr int SKY_QUEUE = 2500;
 
     explicit Material(Shader* _shader, std::string _name = {});
     // Looks the shader up by name; a missing one leaves the material without a shader.

@@ -161,10 +161,10 @@ void Renderer::RenderCamera(Camera& _camera) {
         gpu.Clear(false, {}, true);
     CollectItems(_camera, view);
     SortAndBatch();
-    // The sky goes between the opaque and the transparent geometry: at the far
+    // The sky goes after the opaque geometry (queues up to SKY_QUEUE): at the far
     // plane behind a depth test, it shades only the pixels nothing covers.
     size_t opaque = 0;
-    while (opaque < commands_.size() && !commands_[opaque].material->IsTransparent()) ++opaque;
+    while (opaque < commands_.size() && commands_[opaque].material->GetRenderQueue() <= Material::SKY_QUEUE) ++opaque;
     gpu.DrawCommands(commands_.data(), opaque, instances_.data(), instances_.size(), view);
     if (drawSky) gpu.DrawSky(*sky, view);
     gpu.DrawCommands(commands_.data() + opaque, commands_.size() - opaque, instances_.data(), instances_.size(), view);

@@ -38,6 +38,7 @@
 #include "game/flight/warship.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_tools.h"
+#include "game/scenes/battle_world.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "game/view/camera_control.h"
@@ -448,5 +449,5 @@ void BuildBattleScene(Scene& _scene) {
     gm->lifeRaft = raft;
     FillSounds(*gm, _scene);
 
-    art::BuildBattleBackdrop(_scene);
+    BuildBattleWorld(_scene);
 }

@@ -71,8 +71,16 @@ void BuildTracer(engine::Scene& _scene, engine::Transform& _graphics, bool _play
 // A splash of water thrown up where an aircraft hits the sea; plays once on activation.
 void BuildSplash(engine::Scene& _scene, engine::Transform& _root);
 
-// The sea and the sky of the battle: a sea surface that follows the main camera
-// and the scene's sky material. A stand-in until the environment lands.
-void BuildBattleBackdrop(engine::Scene& _scene);
+// The world of the battle: the scene's sky material, sun and fog, the sea
+// surface and the cloud layer (drawn with `cloudMaterial` until the
+// environment picks its material for the graphics level).
+struct BattleBackdrop {
+    engine::Transform* ocean = nullptr;
+    engine::Transform* clouds = nullptr;  // its object carries the clouds' renderer
+    std::shared_ptr<engine::Material> cloudMaterial, cloudMaterialHQ;
+    std::shared_ptr<engine::Texture> skyTexture, cloudTexture;
+};
+
+BattleBackdrop BuildBattleBackdrop(engine::Scene& _scene);
 
 }  // namespace art

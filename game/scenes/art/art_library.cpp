@@ -1,6 +1,7 @@
 #include "game/scenes/art/art_library.h"
 
 #include "engine/render/shader.h"
+#include "game/world/world_shaders.h"
 
 namespace art {
 
@@ -14,7 +15,6 @@ constexpr float PAINT_SPECULAR = 0.25f;
 constexpr float HELLCAT_SPECULAR = 0.4f;
 constexpr float PLAIN_SPECULAR = 0.15f;
 constexpr float SHIP_SPECULAR = 0.08f;
-constexpr float SEA_SPECULAR = 0.9f;
 constexpr Color PROP_BLUR = {0.2f, 0.19f, 0.18f, 0.45f};
 constexpr Color WING_TRAIL = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color MUZZLE_FLASH = {1.0f, 0.78f, 0.35f, 1.0f};
@@ -46,19 +46,21 @@ std::shared_ptr<Material> Blended(const char* _shader, std::string _name, Color 
 }
 
 void MakeMaterials(ArtLibrary& _lib) {
+    world::RegisterWorldShaders();
     _lib.zeroTexture = PaintZeroScheme(0);
     _lib.hellcatTexture = PaintHellcatLivery();
     _lib.l2dTexture = PaintL2DLivery();
     _lib.deckTexture = PaintDeckTexture();
-    _lib.seaTexture = PaintSeaTexture();
+    _lib.seaTexture = PaintWaveSlopes();
+    _lib.skyTexture = PaintSkyPanorama();
+    _lib.cloudTexture = PaintCloudCover();
 
     _lib.plain = Lit("art_plain", PLAIN_SPECULAR);
     _lib.zero = Lit("art_zero", PAINT_SPECULAR, _lib.zeroTexture.get());
     _lib.hellcat = Lit("art_hellcat", HELLCAT_SPECULAR, _lib.hellcatTexture.get());
     _lib.l2d = Lit("art_l2d", PAINT_SPECULAR, _lib.l2dTexture.get());
     _lib.ship = Lit("art_ship", SHIP_SPECULAR, _lib.deckTexture.get());
-    _lib.sea = Lit("art_sea", SEA_SPECULAR, _lib.seaTexture.get());
-    _lib.sea->SetFloat("_Smooth", 1.0f);
+    _lib.sea = Material::Create(world::OCEAN_SHADER, "art_sea");
 
     _lib.propBlur = Blended("Transparent", "art_prop_blur", PROP_BLUR, true);
     _lib.wingTrail = Blended("Additive", "art_wing_trail", WING_TRAIL, false);
@@ -70,7 +72,9 @@ void MakeMaterials(ArtLibrary& _lib) {
     _lib.tracerPlayer = Blended("Additive", "art_tracer_player", TRACER_PLAYER, true);
     _lib.tracerEnemy = Blended("Additive", "art_tracer_enemy", TRACER_ENEMY, true);
     _lib.water = Blended("Transparent", "art_water", Color::white(), true);
-    _lib.sky = Material::Create("Sky", "art_sky");
+    _lib.sky = Material::Create(world::SKY_SHADER, "art_sky");
+    _lib.clouds = Material::Create(world::CLOUDS_SHADER, "art_clouds");
+    _lib.cloudsHQ = Material::Create(world::CLOUDS_HQ_SHADER, "art_clouds_hq");
 }
 
 }  // namespace

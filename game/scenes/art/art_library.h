@@ -34,14 +34,16 @@ struct ArtLibrary {
     std::shared_ptr<engine::Material> tracerEnemy;
     std::shared_ptr<engine::Material> water;
     std::shared_ptr<engine::Material> sky;
+    std::shared_ptr<engine::Material> clouds, cloudsHQ;  // performance and quality looks
 
     // Textures the materials point at; kept alive here.
-    std::shared_ptr<engine::Texture> zeroTexture, hellcatTexture, l2dTexture, deckTexture, seaTexture;
+    std::shared_ptr<engine::Texture> zeroTexture, hellcatTexture, l2dTexture, deckTexture, seaTexture, skyTexture,
+        cloudTexture;
 
     // Models, made on first use (indexed by AircraftModel and ShipModel).
     std::shared_ptr<const AircraftDesign> aircraft[3];
     std::shared_ptr<const ShipDesign> ships[2];
-    std::shared_ptr<engine::Mesh> tracer, raft, dyePatch, seaSurface;
+    std::shared_ptr<engine::Mesh> tracer, raft, dyePatch, seaSurface, cloudPlane;
 };
 
 // The scene's library, made on the first call in that scene.

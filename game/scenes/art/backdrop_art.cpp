@@ -1,70 +1,82 @@
-// The battle's stand-in sea and sky: a deep-blue, sun-glinting sea plane that
-// follows the main camera, a gradient sky with a warm horizon, fog in the
-// horizon's colour, and the sun and ambient light.
+// The battle's world: a Pacific afternoon. A blue sky with cumulus banks on the
+// horizon and a low sun to one side, fog in the horizon's haze, an ocean of
+// moving waves that mirrors the sky as it nears the horizon, and a broken
+// cloud layer in two looks (performance and quality). Painted and built here;
+// the environment component moves the sea and the clouds with the camera.
 #include <cmath>
+#include <vector>
 
-#include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/art/art_library.h"
-#include "game/scenes/art/components.h"
 #include "game/scenes/art/effects.h"
+#include "game/scenes/art/noise.h"
 
 namespace art {
 
 using engine::Color;
+using engine::Mathf::Clamp01;
+using engine::Mathf::SmoothStep;
 using engine::Vector3;
 
 namespace {
 
-// Sky, sun and fog.
-constexpr Color SKY_TOP = {0.2f, 0.42f, 0.74f, 1.0f};
-constexpr Color SKY_HORIZON = {0.9f, 0.84f, 0.74f, 1.0f};
-constexpr Color SKY_BELOW = SKY_HORIZON;  // the fogged sea meets it below the horizon
-constexpr float SKY_EXPONENT = 0.8f;
-const Vector3 SUN_DIRECTION = Vector3(0.35f, 0.65f, -0.67f).Normalized();
-constexpr Color SUN_COLOR = {1.0f, 0.93f, 0.8f, 1.0f};
-constexpr Color AMBIENT = {0.42f, 0.46f, 0.53f, 1.0f};
-constexpr float FOG_START = 400.0f;
+// Sky, sun and fog. The sun stands low in the west of the afternoon, a little
+// to the right of the battle's opening heading.
+constexpr Color SKY_TOP = {0.16f, 0.38f, 0.72f, 1.0f};
+constexpr Color SKY_HORIZON = {0.86f, 0.85f, 0.8f, 1.0f};
+constexpr Color SKY_BELOW = {0.55f, 0.62f, 0.66f, 1.0f};
+constexpr float SUN_SIZE = 1.6f;
+constexpr float SUN_HALO = 1.0f;
+const Vector3 SUN_DIRECTION = Vector3(0.42f, 0.3f, 0.86f).Normalized();
+constexpr Color SUN_COLOR = {1.0f, 0.9f, 0.74f, 1.0f};
+constexpr Color AMBIENT = {0.44f, 0.48f, 0.56f, 1.0f};
+constexpr float FOG_START = 500.0f;
 constexpr float FOG_END = 9000.0f;
 
-// Sea: reaches past the fog's end, so its edge is never seen (cameras need a
-// far plane beyond half its size).
+// The panorama's cloud banks: rows cover heights 0 to PANORAMA_TOP of a unit view ray.
+constexpr int PANORAMA_WIDTH = 512;
+constexpr int PANORAMA_HEIGHT = 64;
+constexpr float PANORAMA_TOP = 0.3f;
+constexpr Color BANK_LIT = {1.0f, 0.97f, 0.92f, 1.0f};
+constexpr Color BANK_BASE = {0.7f, 0.74f, 0.8f, 1.0f};
+
+// Sea: reaches past the fog's end, so its edge is never seen.
 constexpr float SEA_SIZE = 24000.0f;
-constexpr int SEA_CELLS = 24;
-constexpr float SEA_TILE = 240.0f;  // one repeat of the wave texture: large, so repeats do not show
-constexpr int SEA_TEXTURE_SIZE = 256;
-constexpr Color SEA_DEEP = {0.03f, 0.14f, 0.26f, 1.0f};
-constexpr Color SEA_LIGHT = {0.07f, 0.25f, 0.37f, 1.0f};
-constexpr Color SEA_FOAM = {0.55f, 0.66f, 0.72f, 1.0f};
+constexpr int SEA_CELLS = 16;
+constexpr int WAVE_TEXTURE_SIZE = 256;
+constexpr float WAVE_TILE = 140.0f;  // world units per repeat of the large waves
+constexpr float WAVE_STRENGTH = 0.55f;
+constexpr float SEA_SPARKLE = 6.0f;
+constexpr Color SEA_DEEP = {0.01f, 0.1f, 0.21f, 1.0f};
+constexpr Color SEA_REFLECT_HORIZON = {0.72f, 0.78f, 0.82f, 1.0f};
+constexpr Color SEA_REFLECT_ZENITH = {0.16f, 0.34f, 0.6f, 1.0f};
+constexpr Color SEA_FOAM = {0.75f, 0.82f, 0.86f, 0.45f};
 
-uint32_t Hash(int _x, int _y, uint32_t _seed) {
-    uint32_t h = static_cast<uint32_t>(_x) * 374761393u + static_cast<uint32_t>(_y) * 668265263u + _seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return h ^ (h >> 16);
-}
+// Clouds: one plane as wide as the camera sees; cover painted in tiles.
+constexpr float CLOUD_PLANE_SIZE = 18000.0f;
+constexpr int CLOUD_TEXTURE_SIZE = 256;
+constexpr Color CLOUD_TOP = {1.0f, 0.99f, 0.96f, 0.96f};
+constexpr Color CLOUD_UNDERSIDE = {0.58f, 0.62f, 0.7f, 1.0f};
+constexpr Color CLOUD_TOP_HQ = {1.0f, 0.98f, 0.94f, 1.0f};
 
-// Value noise on a lattice that wraps every `_cellsX` by `_cellsY`, so the texture tiles.
-float TileNoise(float _u, float _v, int _cellsX, int _cellsY, uint32_t _seed) {
-    const float fx = _u * static_cast<float>(_cellsX), fy = _v * static_cast<float>(_cellsY);
-    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-    const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-    const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
-    auto at = [&](int _dx, int _dy) {
-        const int x = ((ix + _dx) % _cellsX + _cellsX) % _cellsX;
-        const int y = ((iy + _dy) % _cellsY + _cellsY) % _cellsY;
-        return static_cast<float>(Hash(x, y, _seed) & 0xffffu) / 65535.0f;
-    };
-    const float a = at(0, 0) + (at(1, 0) - at(0, 0)) * sx;
-    const float b = at(0, 1) + (at(1, 1) - at(0, 1)) * sx;
-    return a + (b - a) * sy;
-}
+// One wave: a whole number of crests across the tile in x and in z, so it tiles.
+struct Wave {
+    int kx, kz;
+    float amplitude, phase;
+};
+constexpr Wave WAVES[] = {{3, 1, 0.6f, 0.0f},  {-2, 3, 0.5f, 1.3f},  {5, -2, 0.35f, 2.1f}, {1, 6, 0.3f, 4.0f},
+                          {-7, 4, 0.2f, 0.7f}, {9, 5, 0.15f, 5.2f}, {-4, -9, 0.12f, 3.3f}, {12, -7, 0.08f, 1.9f}};
 
 void SetSkyAndLight(const ArtLibrary& _lib) {
     _lib.sky->SetColor("_TopColor", SKY_TOP);
     _lib.sky->SetColor("_HorizonColor", SKY_HORIZON);
     _lib.sky->SetColor("_BottomColor", SKY_BELOW);
-    _lib.sky->SetFloat("_Exponent", SKY_EXPONENT);
+    _lib.sky->SetFloat("_SunSize", SUN_SIZE);
+    _lib.sky->SetFloat("_HaloStrength", SUN_HALO);
+    _lib.sky->SetFloat("_PanoramaTop", PANORAMA_TOP);
     engine::RenderSettings::SetSkybox(_lib.sky);
     engine::Lighting light;
     light.sunDirection = SUN_DIRECTION;
@@ -77,40 +89,111 @@ void SetSkyAndLight(const ArtLibrary& _lib) {
     engine::RenderSettings::SetLighting(light);
 }
 
+float WaveHeight(float _u, float _v) {
+    float h = 0.0f;
+    for (const Wave& w : WAVES)
+        h += w.amplitude * std::sin(6.2831853f * (static_cast<float>(w.kx) * _u + static_cast<float>(w.kz) * _v) + w.phase);
+    return h + 3.0f * TileFbm(_u, _v, 8, 5, 11);
+}
+
 }  // namespace
 
-std::shared_ptr<engine::Texture> PaintSeaTexture() {
-    auto tex = std::make_shared<engine::Texture>("sea_waves", SEA_TEXTURE_SIZE, SEA_TEXTURE_SIZE);
-    for (int y = 0; y < SEA_TEXTURE_SIZE; ++y)
-        for (int x = 0; x < SEA_TEXTURE_SIZE; ++x) {
-            const float u = static_cast<float>(x) / SEA_TEXTURE_SIZE, v = static_cast<float>(y) / SEA_TEXTURE_SIZE;
-            // Long swells across the tile, chop on top of them, and rare crests of foam.
-            const float swell = TileNoise(u, v, 5, 12, 1);
-            const float chop = TileNoise(u, v, 18, 36, 2);
-            const float crest = TileNoise(u, v, 40, 80, 3);
-            const float t = engine::Mathf::Clamp01(swell * 0.65f + chop * 0.45f - 0.1f);
-            Color c = Color::Lerp(SEA_DEEP, SEA_LIGHT, t);
-            if (crest * chop > 0.74f) c = Color::Lerp(c, SEA_FOAM, 0.35f);
+std::shared_ptr<engine::Texture> PaintSkyPanorama() {
+    auto tex = std::make_shared<engine::Texture>("sky_panorama", PANORAMA_WIDTH, PANORAMA_HEIGHT);
+    for (int x = 0; x < PANORAMA_WIDTH; ++x) {
+        const float u = static_cast<float>(x) / PANORAMA_WIDTH;
+        // The banks' skyline: long ranges of cloud with towers on them.
+        const float range = TileFbm(u, 0.5f, 7, 4, 21);
+        const float towers = TileNoise(u, 0.5f, 53, 1, 22);
+        const float top = 0.06f + 0.55f * Clamp01((range - 0.38f) * 2.2f) * (0.6f + 0.6f * towers);
+        for (int y = 0; y < PANORAMA_HEIGHT; ++y) {
+            const float v = (static_cast<float>(y) + 0.5f) / PANORAMA_HEIGHT;
+            const float puff = TileFbm(u, v * 0.125f, 32, 3, 23);
+            const float edge = top * (0.85f + 0.3f * puff);
+            const float inside = SmoothStep(0.0f, 1.0f, (edge - v) / 0.05f);
+            // Sunlit tops over bluish bases, thinned by the haze at the horizon itself.
+            Color c = Color::Lerp(BANK_BASE, BANK_LIT, Clamp01(v / std::max(edge, 0.01f)) * 0.8f + puff * 0.3f);
+            c.a = inside * (0.45f + 0.55f * Clamp01(v * 6.0f));
             tex->SetPixel(x, y, c);
+        }
+    }
+    // Rows are linear in the ray's height and the seam is wrapped by hand: no mipmaps, no repeat.
+    tex->mipmaps = false;
+    tex->wrap = engine::TextureWrap::Clamp;
+    tex->Apply();
+    return tex;
+}
+
+std::shared_ptr<engine::Texture> PaintCloudCover() {
+    auto tex = std::make_shared<engine::Texture>("cloud_cover", CLOUD_TEXTURE_SIZE, CLOUD_TEXTURE_SIZE);
+    for (int y = 0; y < CLOUD_TEXTURE_SIZE; ++y)
+        for (int x = 0; x < CLOUD_TEXTURE_SIZE; ++x) {
+            const float u = static_cast<float>(x) / CLOUD_TEXTURE_SIZE, v = static_cast<float>(y) / CLOUD_TEXTURE_SIZE;
+            // Red: where the clouds are, with the contrast stretched over the whole range. Green: detail.
+            const float cover = Clamp01((TileFbm(u, v, 4, 5, 31) - 0.5f) * 2.8f + 0.5f);
+            const float detail = TileFbm(u, v, 16, 3, 37);
+            tex->SetPixel(x, y, Color(cover, detail, 0.0f, 1.0f));
         }
     tex->Apply();
     return tex;
 }
 
-void SeaFollower::LateUpdate() {
-    const engine::Camera* camera = engine::Camera::GetMain();
-    if (!camera) return;
-    const Vector3 p = camera->GetTransform().GetPosition();
-    GetTransform().SetPosition({std::round(p.x / tileSize_) * tileSize_, 0.0f, std::round(p.z / tileSize_) * tileSize_});
+std::shared_ptr<engine::Texture> PaintWaveSlopes() {
+    const int n = WAVE_TEXTURE_SIZE;
+    std::vector<float> height(static_cast<size_t>(n * n));
+    float lo = 1e9f, hi = -1e9f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float h = WaveHeight(static_cast<float>(x) / n, static_cast<float>(y) / n);
+            height[static_cast<size_t>(y * n + x)] = h;
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    auto at = [&](int _x, int _y) { return height[static_cast<size_t>(((_y + n) % n) * n + (_x + n) % n)]; };
+    auto tex = std::make_shared<engine::Texture>("sea_waves", n, n);
+    const float slopeScale = 2.5f / (hi - lo);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // Red and green: the slope along x and z around 0.5. Blue: foam on the highest crests.
+            const float sx = (at(x + 1, y) - at(x - 1, y)) * slopeScale;
+            const float sz = (at(x, y + 1) - at(x, y - 1)) * slopeScale;
+            const float crest = SmoothStep(0.72f, 0.95f, (at(x, y) - lo) / (hi - lo));
+            tex->SetPixel(x, y, Color(Clamp01(0.5f + sx), Clamp01(0.5f + sz), crest, 1.0f));
+        }
+    tex->Apply();
+    return tex;
 }
 
-void BuildBattleBackdrop(engine::Scene& _scene) {
+BattleBackdrop BuildBattleBackdrop(engine::Scene& _scene) {
     ArtLibrary& lib = GetArtLibrary(_scene);
     SetSkyAndLight(lib);
-    if (!lib.seaSurface) lib.seaSurface = engine::Primitives::GridPlane(SEA_SIZE, SEA_CELLS, SEA_SIZE / SEA_TILE);
+    lib.sea->SetTexture("_WaveTex", lib.seaTexture.get());
+    lib.sea->SetFloat("_WaveScale", WAVE_TILE);
+    lib.sea->SetFloat("_WaveStrength", WAVE_STRENGTH);
+    lib.sea->SetFloat("_Sparkle", SEA_SPARKLE);
+    lib.sea->SetColor("_DeepColor", SEA_DEEP);
+    lib.sea->SetColor("_ReflectHorizon", SEA_REFLECT_HORIZON);
+    lib.sea->SetColor("_ReflectZenith", SEA_REFLECT_ZENITH);
+    lib.sea->SetColor("_FoamColor", SEA_FOAM);
+    for (engine::Material* clouds : {lib.clouds.get(), lib.cloudsHQ.get()}) clouds->SetColor("_ShadeColor", CLOUD_UNDERSIDE);
+    lib.clouds->SetColor(CLOUD_TOP);
+    lib.cloudsHQ->SetColor(CLOUD_TOP_HQ);
+
+    if (!lib.seaSurface) lib.seaSurface = engine::Primitives::GridPlane(SEA_SIZE, SEA_CELLS, 1.0f);
+    if (!lib.cloudPlane) lib.cloudPlane = engine::Primitives::GridPlane(CLOUD_PLANE_SIZE, 4, 1.0f);
+    BattleBackdrop out;
     engine::GameObject* sea = _scene.CreateObject("Sea");
     AddMeshObject(_scene, sea->GetTransform(), "SeaSurface", lib.seaSurface, lib.sea);
-    sea->AddComponent<SeaFollower>(SEA_TILE);
+    out.ocean = &sea->GetTransform();
+    engine::GameObject* clouds = _scene.CreateObject("CloudLayer");
+    clouds->AddComponent<engine::MeshFilter>(lib.cloudPlane);
+    clouds->AddComponent<engine::MeshRenderer>(lib.clouds);
+    out.clouds = &clouds->GetTransform();
+    out.cloudMaterial = lib.clouds;
+    out.cloudMaterialHQ = lib.cloudsHQ;
+    out.skyTexture = lib.skyTexture;
+    out.cloudTexture = lib.cloudTexture;
+    return out;
 }
 
 }  // namespace art

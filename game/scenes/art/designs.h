@@ -51,6 +51,11 @@ struct ShipDesign {
 ShipDesign DesignCarrier();
 ShipDesign DesignDestroyer();
 std::shared_ptr<engine::Texture> PaintDeckTexture();
-std::shared_ptr<engine::Texture> PaintSeaTexture();
+// The world's textures: the sky's panorama of cloud banks, the cloud layer's
+// cover (red) and detail (green), the sea's wave slopes (red, green around 0.5)
+// and crest foam (blue).
+std::shared_ptr<engine::Texture> PaintSkyPanorama();
+std::shared_ptr<engine::Texture> PaintCloudCover();
+std::shared_ptr<engine::Texture> PaintWaveSlopes();
 
 }  // namespace art

@@ -1,0 +1,103 @@
+// Designer values of the battle's world, grouped per object, and its building.
+// The camera's effects sit in this order after the rain and the bloom that the
+// camera is built with: grading, radial blur, brightness.
+#include "game/scenes/battle_world.h"
+
+#include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/player_prefs.h"
+#include "game/core/game_utility.h"
+#include "game/scenes/art/art.h"
+#include "game/view/custom_cam_rain_effect.h"
+#include "game/world/brightness_effect.h"
+#include "game/world/custom_post_processing.h"
+#include "game/world/environment_control.h"
+#include "game/world/post_process_radial_blur.h"
+#include "game/world/world_shaders.h"
+
+namespace {
+
+// ---- Designer values -------------------------------------------------------------
+
+struct EnvironmentTuning {
+    // Cloud tile size in world units, then the cover where an edge starts and where it is solid.
+    engine::Vector3 cloudSettings;
+    // Turns the horizon's cloud banks round the sky, in degrees.
+    float skyRotation = 0.0f;
+};
+
+struct GradingTuning {
+    float exposure = 0.0f;
+    float contrast = 1.0f;
+    float grayscale = 0.0f;
+    // The afternoon grade is a quality-level touch: a full-screen pass a phone on
+    // the performance level cannot spare.
+    bool onlyAtQuality = true;
+};
+
+struct RadialBlurTuning {
+    float strength = 0.0f;
+    bool enabled = false;
+};
+
+struct BrightnessTuning {
+    float brightness = 1.0f;
+    float contrast = 1.0f;
+    bool enabled = false;
+};
+
+constexpr EnvironmentTuning ENVIRONMENT{.cloudSettings = {2600.0f, 0.5f, 0.74f}, .skyRotation = 35.0f};
+constexpr GradingTuning GRADING{.exposure = 0.06f, .contrast = 1.08f, .grayscale = 0.06f, .onlyAtQuality = true};
+constexpr RadialBlurTuning RADIAL_BLUR{.strength = 0.8f, .enabled = false};
+constexpr BrightnessTuning BRIGHTNESS{.brightness = 1.0f, .contrast = 1.0f, .enabled = false};
+
+// ---- Building --------------------------------------------------------------------
+
+bool IsQualityLevel() {
+    return engine::PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) &&
+           engine::PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0;
+}
+
+void BuildEnvironment(engine::Scene& _scene, const art::BattleBackdrop& _backdrop) {
+    EnvironmentControl* environment = _scene.CreateObject("Environment")->AddComponent<EnvironmentControl>();
+    environment->skyTexture = _backdrop.skyTexture;
+    environment->cloudSettings = ENVIRONMENT.cloudSettings;
+    environment->scrollingCloud = _backdrop.cloudTexture;
+    environment->cloudTransform = _backdrop.clouds;
+    environment->cloudMat = _backdrop.cloudMaterial;
+    environment->cloudMatHQ = _backdrop.cloudMaterialHQ;
+    environment->skyRotation = ENVIRONMENT.skyRotation;
+    environment->oceanTransform = _backdrop.ocean;
+}
+
+void AddCameraEffects(engine::GameObject& _camera) {
+    // The camera's own rain draws through the game's lens shader.
+    if (auto* rain = _camera.GetComponent<CustomCamRainEffect>())
+        rain->material = engine::Material::Create(world::LENS_RAIN_SHADER);
+
+    auto* grading = _camera.AddComponent<CustomPostProcessing>();
+    grading->material = engine::Material::Create(world::POST_PROCESSING_SHADER);
+    grading->exposure = GRADING.exposure;
+    grading->contrast = GRADING.contrast;
+    grading->grayscale = GRADING.grayscale;
+    grading->SetEnabled(!GRADING.onlyAtQuality || IsQualityLevel());
+
+    auto* blur = _camera.AddComponent<PostProcessRadialBlur>();
+    blur->material = engine::Material::Create(world::RADIAL_BLUR_SHADER);
+    blur->strength = RADIAL_BLUR.strength;
+    blur->SetEnabled(RADIAL_BLUR.enabled);
+
+    auto* brightness = _camera.AddComponent<BrightnessEffect>(world::BRIGHTNESS_SHADER);
+    brightness->SetBrightness(BRIGHTNESS.brightness);
+    brightness->SetContrast(BRIGHTNESS.contrast);
+    brightness->SetEnabled(BRIGHTNESS.enabled);
+}
+
+}  // namespace
+
+void BuildBattleWorld(engine::Scene& _scene) {
+    world::RegisterWorldShaders();
+    BuildEnvironment(_scene, art::BuildBattleBackdrop(_scene));
+    if (engine::GameObject* camera = _scene.Find("Main Camera")) AddCameraEffects(*camera);
+}
