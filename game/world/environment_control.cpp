@@ -15,7 +15,7 @@ EnvironmentControl* EnvironmentControl::Instance = nullptr;
 
 namespace {
 
-void ToggleActive(engine::Transform* _transform) {
+void ToggleActive(const engine::Ref<engine::Transform>& _transform) {
     if (!_transform) return;
     engine::GameObject& object = _transform->GetGameObject();
     object.SetActive(!object.IsActiveSelf());

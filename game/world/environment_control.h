@@ -32,12 +32,12 @@ public:
     // x: the size of one cloud tile; y and z: where the cloud edge starts and turns solid.
     engine::Vector3 cloudSettings;
     std::shared_ptr<engine::Texture> scrollingCloud;
-    engine::Transform* cloudTransform = nullptr;
+    engine::Ref<engine::Transform> cloudTransform;
     std::shared_ptr<engine::Material> cloudMat;
     std::shared_ptr<engine::Material> cloudMatHQ;
     std::shared_ptr<engine::Material> tempSkyBox;
     float skyRotation = 0.0f;
-    engine::Transform* oceanTransform = nullptr;
+    engine::Ref<engine::Transform> oceanTransform;
 
     void ToggleOcean();
     void ToggleClouds();

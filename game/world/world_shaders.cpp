@@ -58,7 +58,8 @@ void main() {
     vec3 c = mix(_HorizonColor.rgb, _TopColor.rgb, sqrt(clamp(h, 0.0, 1.0)));
     c = mix(c, _BottomColor.rgb, clamp(-h * 6.0, 0.0, 1.0));
 #if SKY_PANORAMA
-    float u = fract(atan(dir.x, dir.z) * 0.15915494 + _SkyRot / 360.0);
+    float pseudo = dir.x / (abs(dir.x) + abs(dir.z) + 1e-5);
+    float u = fract((dir.z >= 0.0 ? pseudo : 2.0 * sign(dir.x) - pseudo) * 0.25 + _SkyRot / 360.0);
     float v = clamp(h / _PanoramaTop, 0.0, 1.0);
     vec4 bank = texture(_SkyTex, vec2(u, v));
     c = mix(c, bank.rgb, bank.a);
@@ -71,51 +72,79 @@ void main() {
 }
 )";
 
-// The sea: two scrolling layers of wave slopes (one large, one fine) bend the
-// normal; the water's own deep colour gives way to the reflected sky as the
-// view grazes the surface towards the horizon; the sun throws a path of glints
-// towards the viewer from its side of the sky. Waves calm with distance so the
-// far sea does not flicker.
+// Per-vertex parts of the sea and the clouds, so the pixels (a software
+// rasteriser's whole cost) do the least: the texture coordinates, the vector
+// to the camera (linear over a triangle, normalised per pixel), the haze and
+// how calm the waves look at that distance. Their meshes are fine grids.
+const char* SURFACE_VERTEX = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 4) in mat4 a_Model;
+uniform mat4 u_ViewProj;
+uniform vec3 u_CameraPos;
+uniform vec4 _FogColor;
+uniform vec4 _FogParams;
+uniform vec4 _Time;
+uniform float _WaveScale;
+uniform float _CloudSize;
+uniform vec4 _Wind;
+out vec2 v_UV;
+out vec3 v_ToCamera;
+out float v_Haze;
+out float v_Calm;
+void main() {
+    vec4 world = a_Model * vec4(a_Position, 1.0);
+    v_ToCamera = u_CameraPos - world.xyz;
+    float dist = length(v_ToCamera);
+    float haze = _FogParams.z < 0.5 ? 0.0 : clamp((dist - _FogParams.x) / max(_FogParams.y - _FogParams.x, 0.001), 0.0, 1.0);
+    v_Haze = haze * _FogColor.a;
+    v_Calm = 1.0 / (1.0 + dist * 0.0012);
+#if OCEAN
+    v_UV = world.xz / _WaveScale + _Time.x * vec2(0.011, 0.006);
+#else
+    v_UV = (world.xz + _Wind.xy * _Time.x) / max(_CloudSize, 1.0);
+#endif
+    gl_Position = u_ViewProj * world;
+}
+)";
+
+// The sea: scrolling wave slopes bend the normal; the water's own deep colour
+// gives way to the reflected sky as the view grazes the surface towards the
+// horizon; the sun throws a path of glints towards the viewer from its side of
+// the sky. Waves calm with distance so the far sea does not flicker.
 const char* OCEAN_FRAGMENT = R"(
-in vec3 v_WorldPos;
+in vec2 v_UV;
+in vec3 v_ToCamera;
+in float v_Haze;
+in float v_Calm;
 uniform sampler2D _WaveTex;
 uniform vec4 _DeepColor;
 uniform vec4 _ReflectHorizon;
 uniform vec4 _ReflectZenith;
 uniform vec4 _FoamColor;
-uniform float _WaveScale;
 uniform float _WaveStrength;
 uniform float _Sparkle;
-uniform vec4 _Time;
-uniform vec3 u_CameraPos;
 uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
 uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
-    vec2 uv = v_WorldPos.xz / _WaveScale;
-    vec4 a = texture(_WaveTex, uv + _Time.x * vec2(0.011, 0.006));
-    vec4 b = texture(_WaveTex, uv * 2.3 + vec2(0.31, 0.57) - _Time.x * vec2(0.017, -0.023));
-    vec3 toCamera = u_CameraPos - v_WorldPos;
-    float dist = length(toCamera);
-    vec3 view = toCamera / max(dist, 0.001);
-    float calm = _WaveStrength / (1.0 + dist * 0.0012);
-    vec2 slope = (a.rg + b.rg * 0.6 - 0.8) * calm;
+    vec4 w = texture(_WaveTex, v_UV);
+    vec3 view = normalize(v_ToCamera);
+    vec2 slope = (w.rg - 0.5) * (_WaveStrength * v_Calm);
     vec3 n = normalize(vec3(slope.x, 1.0, slope.y));
     float f = 1.0 - clamp(dot(n, view), 0.0, 1.0);
     float f2 = f * f;
     float fresnel = 0.03 + 0.97 * f2 * f2 * f;
     vec3 r = reflect(-view, n);
     vec3 sky = mix(_ReflectHorizon.rgb, _ReflectZenith.rgb, clamp(r.y * 2.5, 0.0, 1.0));
-    vec3 sun = normalize(_SunDirection.xyz);
+    vec3 sun = _SunDirection.xyz;
     vec3 water = _DeepColor.rgb * (_AmbientColor.rgb + _SunColor.rgb * (0.35 + 0.65 * max(dot(n, sun), 0.0)));
-    water = mix(water, _FoamColor.rgb, a.b * b.b * _FoamColor.a);
+    water = mix(water, _FoamColor.rgb, w.b * _FoamColor.a);
     vec3 c = mix(water, sky, fresnel);
     float s = max(dot(r, sun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s256 = s32 * s32 * s32 * s32;
     c += _SunColor.rgb * (s256 * s256 * _Sparkle + s32 * 0.05);
-    c = mix(c, _FogColor.rgb, FogAmount(dist));
-    o_Color = vec4(c, 1.0);
+    o_Color = vec4(mix(c, _FogColor.rgb, v_Haze), 1.0);
 }
 )";
 
@@ -126,40 +155,34 @@ void main() {
 // quality build adds a drifting second octave that breaks up the edges and a
 // read towards the sun that shades the thick cores and lights the rims.
 const char* CLOUD_FRAGMENT = R"(
-in vec3 v_WorldPos;
+in vec2 v_UV;
+in vec3 v_ToCamera;
+in float v_Haze;
 uniform sampler2D _CloudTex;
-uniform float _CloudSize;
 uniform vec4 _CloudEdge;
 uniform vec4 _Color;
 uniform vec4 _ShadeColor;
 uniform vec4 _Wind;
 uniform vec4 _Time;
-uniform vec3 u_CameraPos;
 uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
 uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
-    vec2 uv = (v_WorldPos.xz + _Wind.xy * _Time.x) / max(_CloudSize, 1.0);
-    vec4 t = texture(_CloudTex, uv);
+    vec4 t = texture(_CloudTex, v_UV);
     float cover = t.r;
     float light = 0.6 + 0.4 * t.r;
 #if CLOUD_DETAIL
-    vec4 d = texture(_CloudTex, uv * 3.7 + vec2(0.37, 0.11) + _Wind.zw * _Time.x);
+    vec4 d = texture(_CloudTex, v_UV * 3.7 + vec2(0.37, 0.11) + _Wind.zw * _Time.x);
     cover = cover * 0.78 + d.g * 0.3 - 0.04;
-    float towardSun = texture(_CloudTex, uv + normalize(_SunDirection.xz + vec2(1e-4)) * 0.035).r;
+    float towardSun = texture(_CloudTex, v_UV + normalize(_SunDirection.xz + vec2(1e-4)) * 0.035).r;
     light = clamp(1.15 - (towardSun - t.r) * 3.0 - t.r * 0.35, 0.35, 1.3) * (0.85 + 0.3 * d.g);
 #endif
-    float edge = max(_CloudEdge.y, _CloudEdge.x + 0.001);
-    float a = smoothstep(_CloudEdge.x, edge, cover);
-    vec3 toCamera = u_CameraPos - v_WorldPos;
-    float dist = length(toCamera);
-    bool below = toCamera.y < 0.0;
-    vec3 lit = below ? mix(_ShadeColor.rgb, _Color.rgb, 0.35 + 0.4 * (1.0 - a)) * light : _Color.rgb * light;
-    vec3 c = lit * (_AmbientColor.rgb + _SunColor.rgb * 0.75);
-    float haze = FogAmount(dist);
-    c = mix(c, _FogColor.rgb, haze);
-    o_Color = vec4(c, a * _Color.a * (1.0 - haze * haze));
+    float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
+    vec3 top = _Color.rgb * light;
+    vec3 under = mix(_ShadeColor.rgb, _Color.rgb, 0.35 + 0.4 * (1.0 - a)) * light;
+    vec3 c = (v_ToCamera.y < 0.0 ? under : top) * (_AmbientColor.rgb + _SunColor.rgb * 0.75);
+    o_Color = vec4(mix(c, _FogColor.rgb, v_Haze), a * _Color.a * (1.0 - v_Haze * v_Haze));
 }
 )";
 
@@ -321,6 +344,7 @@ std::vector<engine::ShaderDesc> WorldShaderDescs() {
     out.push_back(SkyShader());
 
     engine::ShaderDesc ocean = MeshShader(OCEAN_SHADER, OCEAN_FRAGMENT, BlendMode::Opaque, 2000, {"_WaveTex"});
+    ocean.vertexSource = std::string("#define OCEAN 1\n") + SURFACE_VERTEX;
     ocean.floatsAndVectors = {{"_DeepColor", C(0.02f, 0.12f, 0.22f)},     {"_ReflectHorizon", C(0.8f, 0.84f, 0.86f)},
                               {"_ReflectZenith", C(0.25f, 0.45f, 0.7f)},  {"_FoamColor", C(0.8f, 0.86f, 0.9f, 0.5f)},
                               {"_WaveScale", F(120.0f)},                  {"_WaveStrength", F(0.5f)},
@@ -332,6 +356,7 @@ std::vector<engine::ShaderDesc> WorldShaderDescs() {
                                                std::string(detail ? "#define CLOUD_DETAIL 1\n" : "#define CLOUD_DETAIL 0\n") +
                                                    CLOUD_FRAGMENT,
                                                BlendMode::Alpha, 3000, {});
+        clouds.vertexSource = std::string("#define OCEAN 0\n") + SURFACE_VERTEX;
         clouds.floatsAndVectors = {{"_Color", C(1.0f, 1.0f, 1.0f)},
                                    {"_ShadeColor", C(0.62f, 0.66f, 0.72f)},
                                    {"_Wind", C(6.0f, 2.5f, 0.004f, -0.002f)}};

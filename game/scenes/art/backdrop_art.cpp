@@ -45,7 +45,7 @@ constexpr Color BANK_BASE = {0.7f, 0.74f, 0.8f, 1.0f};
 
 // Sea: reaches past the fog's end, so its edge is never seen.
 constexpr float SEA_SIZE = 24000.0f;
-constexpr int SEA_CELLS = 16;
+constexpr int SEA_CELLS = 40;  // fine enough for the haze and calm worked out per vertex
 constexpr int WAVE_TEXTURE_SIZE = 256;
 constexpr float WAVE_TILE = 140.0f;  // world units per repeat of the large waves
 constexpr float WAVE_STRENGTH = 0.55f;
@@ -57,6 +57,7 @@ constexpr Color SEA_FOAM = {0.75f, 0.82f, 0.86f, 0.45f};
 
 // Clouds: one plane as wide as the camera sees; cover painted in tiles.
 constexpr float CLOUD_PLANE_SIZE = 18000.0f;
+constexpr int CLOUD_CELLS = 16;
 constexpr int CLOUD_TEXTURE_SIZE = 256;
 constexpr Color CLOUD_TOP = {1.0f, 0.99f, 0.96f, 0.96f};
 constexpr Color CLOUD_UNDERSIDE = {0.58f, 0.62f, 0.7f, 1.0f};
@@ -180,7 +181,7 @@ BattleBackdrop BuildBattleBackdrop(engine::Scene& _scene) {
     lib.cloudsHQ->SetColor(CLOUD_TOP_HQ);
 
     if (!lib.seaSurface) lib.seaSurface = engine::Primitives::GridPlane(SEA_SIZE, SEA_CELLS, 1.0f);
-    if (!lib.cloudPlane) lib.cloudPlane = engine::Primitives::GridPlane(CLOUD_PLANE_SIZE, 4, 1.0f);
+    if (!lib.cloudPlane) lib.cloudPlane = engine::Primitives::GridPlane(CLOUD_PLANE_SIZE, CLOUD_CELLS, 1.0f);
     BattleBackdrop out;
     engine::GameObject* sea = _scene.CreateObject("Sea");
     AddMeshObject(_scene, sea->GetTransform(), "SeaSurface", lib.seaSurface, lib.sea);
