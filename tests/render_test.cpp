@@ -266,9 +266,9 @@ TEST(DrawOrder, OpaqueBatchedThenTransparentBackToFront) {
     EXPECT_EQ(cmds[2].material, glass[2].get());
     EXPECT_EQ(cmds[3].material, glass[0].get());
     h.Frame();
-    // Camera draws (4), the present pass (1).
-    EXPECT_EQ(h.renderer.GetStats().drawCalls, 5);
-    EXPECT_EQ(h.renderer.GetStats().triangles, 8 * 12 + 1);
+    // Camera draws (4); a lone camera at the window's size draws straight onto it, with no present pass.
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, 4);
+    EXPECT_EQ(h.renderer.GetStats().triangles, 8 * 12);
 }
 
 TEST(DrawOrder, RenderQueueOverridesDistanceAndDisabledRenderersVanish) {
@@ -428,9 +428,8 @@ TEST(ImageEffects, BloomCanBeSwitchedOnAndOff) {
     bloom->SetEnabled(true);
     h.Frame();
     h.Frame();
-    // Bright pass, one blur down, one back up, composite; the composite writes the
-    // window itself, so the plain copy onto the window is saved.
-    EXPECT_EQ(h.renderer.GetStats().drawCalls, without - 1 + 4);
+    // Bright pass, one blur down, one back up, composite (which writes the window).
+    EXPECT_EQ(h.renderer.GetStats().drawCalls, without + 4);
     EXPECT_TRUE(bloom->IsEnabled());
 }
 

@@ -48,6 +48,7 @@ public:
                       size_t _instanceCount, const CameraView& _view) override;
     void Blit(Texture* _source, RenderTexture& _target, Material& _material) override;
     void PresentScreen(RenderTexture& _screen, int _windowWidth, int _windowHeight) override;
+    void CopyWindowTo(RenderTexture& _target) override;
     void DrawUi(const UiDrawList& _list, int _windowWidth, int _windowHeight) override;
     bool ReadWindowPixels(int _width, int _height, std::vector<uint8_t>& _rgba) override;
 
@@ -544,6 +545,15 @@ void GlDevice::PresentScreen(RenderTexture& _screen, int _w, int _h) {
     BindTarget(nullptr, _w, _h);
     if (!presentMaterial_) presentMaterial_ = std::make_unique<Material>(blitShader_, "Present");
     FullScreenPass(*blitShader_, *presentMaterial_, &_screen.GetColorTexture());
+}
+
+void GlDevice::CopyWindowTo(RenderTexture& _target) {
+    EnsureTarget(_target);
+    const GLint w = std::max(1, _target.GetWidth()), h = std::max(1, _target.GetHeight());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target.gpuFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlDevice::DrawUi(const UiDrawList& _list, int _w, int _h) {

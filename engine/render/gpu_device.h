@@ -50,6 +50,9 @@ public:
     virtual void Blit(Texture* _source, RenderTexture& _target, Material& _material) = 0;
     // Scales the screen target onto the window.
     virtual void PresentScreen(RenderTexture& _screen, int _windowWidth, int _windowHeight) = 0;
+    // Copies the window's picture into `_target` of the same size (for an image
+    // effect that reads a frame the camera drew straight onto the window).
+    virtual void CopyWindowTo(RenderTexture& _target) = 0;
     virtual void DrawUi(const UiDrawList& _list, int _windowWidth, int _windowHeight) = 0;
     // RGBA rows from the bottom up; false when there is no picture to read.
     virtual bool ReadWindowPixels(int _width, int _height, std::vector<uint8_t>& _rgba) = 0;
@@ -73,6 +76,7 @@ public:
     void DrawCommands(const DrawCommand*, size_t, const Matrix4x4*, size_t, const CameraView&) override {}
     void Blit(Texture*, RenderTexture&, Material&) override {}
     void PresentScreen(RenderTexture&, int, int) override {}
+    void CopyWindowTo(RenderTexture&) override {}
     void DrawUi(const UiDrawList&, int, int) override {}
     bool ReadWindowPixels(int, int, std::vector<uint8_t>&) override { return false; }
 };

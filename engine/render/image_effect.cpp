@@ -32,7 +32,10 @@ void Graphics::Blit(RenderTexture* _source, RenderTexture* _destination, Materia
     Material& m = _material ? *_material : BlitMaterial();
     if (!target || !m.GetShader()) return;
     target->written = true;
-    if (Renderer* r = Renderer::Current()) r->CountDraw(1);
+    Renderer* r = Renderer::Current();
+    // A camera that drew straight onto the window: read a copy of it instead.
+    if (_source && _source->window && r) _source = r->CaptureWindow();
+    if (r) r->CountDraw(1);
     Services::Current().Gpu().Blit(_source ? &_source->GetColorTexture() : nullptr, *target, m);
 }
 

@@ -3,7 +3,8 @@
 // components sit on the object; an effect that writes its destination (through
 // Graphics::Blit) hands it on as the next one's source, and one that writes
 // nothing is skipped over. A null destination given to Blit means the screen,
-// that is the current effect's output.
+// that is the current effect's output. A source may stand for the window (the
+// camera drew straight onto it); Blit then reads a copy of the window.
 //
 // ImageEffectBase builds its material from a shader name on first need, turns
 // itself off before its first frame (one log line) when the shader is missing

@@ -98,6 +98,7 @@ void Renderer::ApplyGlobals() {
 }
 
 RenderTexture* Renderer::OtherScreen(RenderTexture* _current) {
+    // The window copy sits in the second screen, so the window's first reader writes the first.
     return _current == screens_[0].get() ? screens_[1].get() : screens_[0].get();
 }
 
@@ -128,6 +129,9 @@ void Renderer::Render() {
         Gpu().Clear(true, Color::black(), true);
     }
     presented_ = false;
+    windowCopied_ = false;
+    direct_ = cameras_.size() == 1 && GetWindowWidth() == w && GetWindowHeight() == h;
+    if (!cameras_.empty()) PrepareWindowTarget();
     for (Camera* c : cameras_) RenderCamera(*c);
     Graphics::SetScreenTarget(screen_);
     if (!presented_) {
@@ -149,7 +153,8 @@ void Renderer::RenderCamera(Camera& _camera) {
     view.up = t.Up();
 
     GpuDevice& gpu = Gpu();
-    gpu.BindTarget(screen_, 0, 0);
+    gpu.BindTarget(direct_ ? window_.get() : screen_, 0, 0);
+    presented_ = direct_;
     const CameraClear clear = _camera.GetClearFlags();
     const std::shared_ptr<Material> sky = RenderSettings::GetSkybox();
     const bool drawSky = clear == CameraClear::Skybox && IsDrawable(sky.get());
@@ -247,22 +252,31 @@ void Renderer::FoldEffects(Camera& _camera, size_t _count) {
     }
 }
 
+void Renderer::PrepareWindowTarget() {
+    const int ww = GetWindowWidth(), wh = GetWindowHeight();
+    if (!window_) window_ = std::make_unique<RenderTexture>(ww, wh, false);
+    window_->window = true;
+    window_->Resize(ww, wh);
+}
+
+RenderTexture* Renderer::CaptureWindow() {
+    // The second screen: the first effect's destination is always the first one.
+    RenderTexture* copy = screens_[1].get();
+    if (!windowCopied_) Gpu().CopyWindowTo(*copy);
+    windowCopied_ = true;
+    return copy;
+}
+
 void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
     const auto& components = _camera.GetGameObject().GetComponents();
-    RenderTexture* source = screen_;
+    RenderTexture* source = direct_ ? window_.get() : screen_;
     // Taken first: an effect that adds a component must not move the list under us.
     const size_t count = components.size();
     FoldEffects(_camera, count);
     size_t lastIndex = count;
     for (size_t i = 0; i < count; ++i)
         if (!folded_[i] && RunsAsEffect(components[i].get(), _camera)) lastIndex = i;
-    const int ww = GetWindowWidth(), wh = GetWindowHeight();
-    const bool direct = _lastCamera && ww == screen_->GetWidth() && wh == screen_->GetHeight();
-    if (direct) {
-        if (!window_) window_ = std::make_unique<RenderTexture>(ww, wh, false);
-        window_->window = true;
-        window_->Resize(ww, wh);
-    }
+    const bool direct = _lastCamera && GetWindowWidth() == screen_->GetWidth() && GetWindowHeight() == screen_->GetHeight();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
         if (folded_[i] || !RunsAsEffect(c, _camera)) continue;
@@ -271,8 +285,8 @@ void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
         Graphics::SetScreenTarget(destination);
         c->OnRenderImage(source, destination);
         if (!destination->written) continue;
-        if (destination == window_.get()) presented_ = true;
-        else source = destination;
+        presented_ = destination == window_.get();
+        if (!presented_) source = destination;
     }
     screen_ = source;
     Graphics::SetScreenTarget(screen_);

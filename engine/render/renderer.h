@@ -7,6 +7,8 @@
 // screen onto the window. When the rendering resolution is the window's, the
 // last component on the last camera gets the window itself as its destination,
 // which saves that copy (an effect must only write its destination, as they do);
+// a lone camera at that size draws its scene straight onto the window, and the
+// picture is copied back only if an effect of that frame reads it;
 // an effect may fold the next one into its own pass (see image_effect.h). UI
 // draw lists handed to SubmitUi are drawn after that at the window's own size.
 // Every step goes to the engine's GPU device (gpu_device.h); on the headless
@@ -89,6 +91,10 @@ public:
     // or the file cannot be written.
     bool SaveScreenshot(const std::string& _path);
 
+    // Renderer side of Graphics::Blit: a readable copy of what the camera drew
+    // onto the window, made at most once a frame.
+    RenderTexture* CaptureWindow();
+
     // The commands the last camera drew (tests and tools inspect the order).
     const std::vector<DrawCommand>& GetLastCommands() const { return commands_; }
 
@@ -110,6 +116,7 @@ private:
     void FoldEffects(Camera& _camera, size_t _count);
     void RunImageEffects(Camera& _camera, bool _lastCamera);
     RenderTexture* OtherScreen(RenderTexture* _current);
+    void PrepareWindowTarget();
 
     RenderStats stats_, lastStats_;
     std::vector<Item> items_;
@@ -119,6 +126,10 @@ private:
     std::vector<uint8_t> folded_;
     std::unique_ptr<RenderTexture> screens_[2];
     std::unique_ptr<RenderTexture> window_;
+    // The frame's one camera draws straight onto the window (same size, nothing
+    // before it); an effect that then reads the picture gets a copy of it.
+    bool direct_ = false;
+    bool windowCopied_ = false;
     bool presented_ = false;
     RenderTexture* screen_ = nullptr;
     bool drewFrame_ = false;

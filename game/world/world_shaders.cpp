@@ -176,7 +176,7 @@ void main() {
     vec4 d = texture(_CloudTex, v_UV * 3.7 + vec2(0.37, 0.11) + _Wind.zw * _Time.x);
     cover = cover * 0.78 + d.g * 0.3 - 0.04;
     float towardSun = texture(_CloudTex, v_UV + normalize(_SunDirection.xz + vec2(1e-4)) * 0.035).r;
-    light = clamp(1.15 - (towardSun - t.r) * 3.0 - t.r * 0.35, 0.35, 1.3) * (0.85 + 0.3 * d.g);
+    light = clamp(1.1 - (towardSun - t.r) * 1.6 - t.r * 0.2, 0.6, 1.25) * (0.9 + 0.2 * d.g);
 #endif
     float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
     vec3 top = _Color.rgb * light;

@@ -40,7 +40,7 @@ constexpr float FOG_END = 9000.0f;
 constexpr int PANORAMA_WIDTH = 512;
 constexpr int PANORAMA_HEIGHT = 64;
 constexpr float PANORAMA_TOP = 0.3f;
-constexpr Color BANK_LIT = {1.0f, 0.97f, 0.92f, 1.0f};
+constexpr Color BANK_LIT = {0.96f, 0.94f, 0.9f, 1.0f};
 constexpr Color BANK_BASE = {0.7f, 0.74f, 0.8f, 1.0f};
 
 // Sea: reaches past the fog's end, so its edge is never seen.
@@ -106,7 +106,7 @@ std::shared_ptr<engine::Texture> PaintSkyPanorama() {
         // The banks' skyline: long ranges of cloud with towers on them.
         const float range = TileFbm(u, 0.5f, 7, 4, 21);
         const float towers = TileNoise(u, 0.5f, 53, 1, 22);
-        const float top = 0.06f + 0.55f * Clamp01((range - 0.38f) * 2.2f) * (0.6f + 0.6f * towers);
+        const float top = 0.05f + 0.35f * Clamp01((range - 0.4f) * 2.2f) * (0.6f + 0.6f * towers);
         for (int y = 0; y < PANORAMA_HEIGHT; ++y) {
             const float v = (static_cast<float>(y) + 0.5f) / PANORAMA_HEIGHT;
             const float puff = TileFbm(u, v * 0.125f, 32, 3, 23);
