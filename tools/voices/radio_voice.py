@@ -6,7 +6,7 @@ The build runs one command per clip, so ninja speaks them in parallel:
   radio_voice.py clip <set.txt> <index> <en|jp> <out.ogg>   one voice line
   radio_voice.py break <index> <out.ogg>                    one burst of radio noise
 
-English is spoken by Festival's HTS voice, lowered to a man's pitch; Japanese by
+English is spoken by Festival's HTS voice, lowered towards a man's; Japanese by
 espeak-ng from the kana field, so it never guesses a kanji reading. Both then go
 through the same radio chain (band-pass, a little saturation, gentle
 compression, a light hiss) and are stored as mono Ogg Vorbis at 22050 Hz.
@@ -29,15 +29,17 @@ OGG_QUALITY = "4"
 # build uses ENGLISH_VOICE.
 ENGLISH_VOICE = "festival-slt-lowered"
 
-# The radio chain, in sox effects. A real set of the time passed roughly
-# 300-3400 Hz; two cascaded second-order filters each side give a soft
-# 24 dB/octave skirt rather than a brick wall. The saturation is light on
-# purpose: heavy overdrive smears consonants and the line stops being words.
-RADIO_BAND = ["highpass", "-1", "300", "lowpass", "-1", "3400"]
-RADIO_PRESENCE = []
+# The radio chain, in sox effects. A set of the time passed roughly
+# 300-3400 Hz: a firm second-order cut below 300 Hz thins the voice, a gentle
+# first-order roll-off from 3400 Hz and a second one above 7 kHz take the air
+# away. Steeper skirts sound no more like a radio but cost the listener the
+# consonants (a speech recogniser misses twice the words), and so do heavy
+# overdrive and a loud hiss: the saturation, the slow 2:1 levelling above
+# -20 dB and the hiss, about 45 dB under the voice, stay light on purpose.
+RADIO_BAND = ["highpass", "300", "lowpass", "-1", "3400", "lowpass", "7000"]
 RADIO_SATURATION = ["overdrive", "3", "0"]
-RADIO_COMPRESSION = []
-HISS_VOLUME = "0.001"
+RADIO_COMPRESSION = ["compand", "0.05,0.5", "6:-60,-60,-20,-20,0,-10", "0"]
+HISS_VOLUME = "0.002"
 # The carrier's hiss before the voice starts and after it stops.
 LEAD_IN_SECONDS = "0.08"
 TAIL_SECONDS = "0.12"
@@ -120,8 +122,10 @@ def festival_diphone(voice_function, text, wav, folder):
 
 
 def festival_slt_lowered(text, wav, folder):
-    """Festival's clearest voice, a woman's, brought down to a man's pitch
-    (sox shifts pitch and formants together, keeping the tempo)."""
+    """Festival's clearest voice, a woman's, lowered two and a half semitones
+    (median pitch from 174 to 151 Hz) towards a commander's. sox shifts pitch
+    and formants together and keeps the tempo. Lower still, the recogniser
+    starts to miss words."""
     raw = os.path.join(folder, "slt.wav")
     festival_hts("voice_cmu_us_slt_arctic_hts", text, raw, folder)
     sox(raw, wav, "pitch", "-250")
@@ -165,7 +169,7 @@ def radio_filter(clean_wav, out_wav, folder):
     compression, then a band-limited hiss under the whole transmission."""
     voice = os.path.join(folder, "radio_voice.wav")
     sox(clean_wav, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", voice,
-        "gain", "-n", "-6", *RADIO_BAND, *RADIO_PRESENCE, *RADIO_SATURATION, *RADIO_COMPRESSION,
+        "gain", "-n", "-6", *RADIO_BAND, *RADIO_SATURATION, *RADIO_COMPRESSION,
         "pad", LEAD_IN_SECONDS, TAIL_SECONDS)
     hiss = os.path.join(folder, "radio_hiss.wav")
     sox("-n", "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", hiss,
