@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Speaks the commander's radio lines and makes them sound like a 1942 radio.
 
-The build runs one command per clip, so ninja speaks them in parallel:
+Commands (the build runs one per clip, so ninja speaks them in parallel):
 
   radio_voice.py clip <set.txt> <index> <en|jp> <out.ogg>   one voice line
   radio_voice.py break <index> <out.ogg>                    one burst of radio noise
+  radio_voice.py count <set.txt>                            a writer's check: the
+                                                            number of lines, or the fault
 
 English is spoken by Festival's HTS voice, lowered towards a man's; Japanese by
 espeak-ng from the kana field, so it never guesses a kanji reading. Both then go
 through the same radio chain (band-pass, a little saturation, gentle
-compression, a light hiss) and are stored as mono Ogg Vorbis at 22050 Hz.
+compression, a faint hiss) and are stored as mono Ogg Vorbis at 22050 Hz.
 
 Every step is repeatable: sox runs with -R (fixed seeds for its noise and
 dither), oggenc with a fixed stream serial, so a rebuild gives the same bytes.
@@ -52,9 +54,10 @@ class TextSetError(ValueError):
 def read_text_set(path):
     """The lines of a text set as (en, jp, kana) tuples, in file order.
 
-    Lines starting with '#' are notes; blocks of the three fields are separated
-    by blank lines. A block that lacks a field, repeats one or has an unknown
-    one is refused with the file's line number.
+    Lines starting with '#' are notes; blocks of the three fields, each at the
+    start of its line, are separated by blank lines. A block that lacks a
+    field, repeats one or has an unknown one is refused with the file's line
+    number.
     """
     fields = ("en", "jp", "kana")
     lines = []
@@ -72,16 +75,17 @@ def read_text_set(path):
 
     text = pathlib.Path(path).read_text(encoding="utf-8")
     for number, raw in enumerate(text.splitlines(), start=1):
-        line = raw.strip()
+        line = raw.rstrip()
         if line.startswith("#"):
             continue
-        if not line:
+        if not line.strip():
             close_block()
             continue
+        # The game reads the same files: a field starts its line, its name
+        # right before the colon.
         key, colon, value = line.partition(":")
-        key = key.strip()
         if not colon or key not in fields:
-            raise TextSetError(f"{path}:{number}: expected 'en:', 'jp:' or 'kana:', found {raw!r}")
+            raise TextSetError(f"{path}:{number}: expected 'en:', 'jp:' or 'kana:' at the start of the line, found {raw!r}")
         if key in block:
             raise TextSetError(f"{path}:{number}: second '{key}:' in one block")
         if not block:
