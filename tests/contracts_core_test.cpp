@@ -1,9 +1,11 @@
 // Number formats at the places where a slip shows: leading zeros before a
 // point, halves at the last digit place, written decimals that a double holds
-// just below their half, negative values.
+// just below their half, negative values; and Euler angles a hair below a
+// full turn, which a heading shown in whole degrees must read as 0.
 #include <gtest/gtest.h>
 
 #include "engine/core/format.h"
+#include "engine/core/math.h"
 
 using namespace engine;
 
@@ -44,4 +46,14 @@ TEST(FormatContracts, TwoDigitPadKeepsTheSignInFront) {
         const char* expected;
     } cases[] = {{0, "00"}, {7, "07"}, {-1, "-01"}, {-7, "-07"}, {-12, "-12"}, {100, "100"}};
     for (const auto& c : cases) EXPECT_EQ(Pad2(c.value), c.expected) << c.value;
+}
+
+TEST(MathContracts, AFullTurnBackReadsAsZeroNotAHairBelow360) {
+    const Vector3 turns[] = {{0, -360, 0}, {-360, 0, 0}, {0, 0, -360}, {0, -720, 0}, {0, -0.00001f, 0}};
+    for (const Vector3& turn : turns) {
+        const Vector3 e = Quaternion::Euler(turn).EulerAngles();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(FormatNumber(e[i], "0"), "0")
+                << "axis " << i << " of a turn by (" << turn.x << ", " << turn.y << ", " << turn.z << ") read " << e[i];
+    }
 }

@@ -50,6 +50,26 @@ public:
         co_await WaitThenNote(_childSeconds, "child");
         Note("parent");
     }
+    Routine EndOfFrameThenNote() {
+        co_await EndOfFrame();
+        Note("eof");
+    }
+    Routine NoteAtOnce() {
+        Note("r.child");
+        co_return;
+    }
+    Routine AwaitInstantChild() {
+        co_await NoteAtOnce();
+        Note("r.after");
+        co_await NextFrame();
+        Note("r.next");
+    }
+};
+
+// Holds a reference to any object, to see what a clone makes of it.
+class Holder : public Component {
+public:
+    Ref<GameObject> held;
 };
 
 // One scene with one probe; the time scale is put back whatever a test left.
@@ -178,4 +198,75 @@ TEST(FrameContracts, DestroyWithNoDelayGoesAtTheEndOfThatFrameEvenWhilePaused) {
         w.Frames(1);
         EXPECT_FALSE(target) << "at time scale " << scale << ", a destroy asked in a frame outlived it";
     }
+}
+
+TEST(FrameContracts, EndOfFrameWaitsResumeAfterTheLateStep) {
+    World w;
+    w.probe->onUpdate = [](Probe& _p) {
+        _p.StartRoutine(_p.EndOfFrameThenNote());
+        _p.onUpdate = nullptr;
+    };
+    w.Frames(1);
+    EXPECT_EQ(w.Take(), (Calls{"Start@1", "Update@1", "LateUpdate@1", "eof@1"}));
+}
+
+TEST(FrameContracts, AwaitingAChildThatEndsAtOnceRunsOnWithoutAFrame) {
+    World w;
+    w.Frames(1);
+    w.probe->StartRoutine(w.probe->AwaitInstantChild());
+    w.Frames(2);
+    EXPECT_EQ(w.Take("r."), (Calls{"r.child@1", "r.after@1", "r.next@2"}));
+}
+
+TEST(FrameContracts, ANegativeTimeScaleStopsTheClockInsteadOfRunningItBack) {
+    World w;
+    w.Frames(6);
+    const float before = Time::GetTime();
+    Time::SetTimeScale(-1.0f);
+    EXPECT_EQ(Time::GetTimeScale(), 0.0f);
+    w.Frames(6);
+    EXPECT_EQ(Time::GetTime(), before) << "the game clock moved under a negative time scale";
+}
+
+TEST(SceneContracts, AChildOfAnInactiveParentStaysAsleepUntilTheParentWakes) {
+    Calls calls;
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    World w([&](Probe& _p) {
+        Scene& s = _p.GetGameObject().GetScene();
+        parent = s.CreateObject("parent", nullptr, false);
+        child = s.CreateObject("child", &parent->GetTransform());
+        child->AddComponent<Probe>()->log = &calls;
+    });
+    w.Frames(3);
+    EXPECT_FALSE(child->IsActiveInHierarchy());
+    EXPECT_EQ(calls, Calls{}) << "a component under an inactive parent ran";
+    parent->SetActive(true);
+    w.Frames(1);
+    EXPECT_TRUE(child->IsActiveInHierarchy());
+    EXPECT_EQ(calls, (Calls{"Start@4", "FixedUpdate@4", "Update@4", "LateUpdate@4"}));
+}
+
+TEST(SceneContracts, ASearchByTagFindsOnlyActiveObjects) {
+    World w;
+    GameObject* raft = w.engine.GetScene()->CreateObject("raft", nullptr, false);
+    raft->SetTag("Raft");
+    EXPECT_EQ(w.engine.GetScene()->FindWithTag("Raft"), nullptr);
+    EXPECT_EQ(w.engine.GetScene()->Find("raft"), raft) << "a search by name finds inactive objects too";
+    raft->SetActive(true);
+    EXPECT_EQ(w.engine.GetScene()->FindWithTag("Raft"), raft);
+}
+
+TEST(SceneContracts, ACloneKeepsADeadReferenceDeadWhenItsSlotWasReusedInsideTheTemplate) {
+    World w;
+    Scene& scene = *w.engine.GetScene();
+    GameObject* gone = scene.CreateObject("gone");
+    GameObject* model = scene.CreateTemplate("model");
+    model->AddComponent<Holder>()->held = gone;
+    scene.Destroy(gone);
+    w.Frames(1);
+    // The freed slot goes to the next object made, here a part of the template.
+    scene.CreateObject("part", &model->GetTransform());
+    GameObject* copy = scene.Instantiate(*model);
+    EXPECT_FALSE(copy->GetComponent<Holder>()->held) << "the copy's reference to a destroyed object came alive";
 }
