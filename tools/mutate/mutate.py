@@ -146,7 +146,7 @@ class Scratch:
         if os.path.exists(os.path.join(self.build, "build.ninja")):
             return True, ""
         return run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DVELMORA_BENCH=OFF"], self.tree, _env=self.env)
+                    "-DVELMORA_BENCH=OFF", "-DVELMORA_TESTS=ON"], self.tree, _env=self.env)
 
     def build_all(self):
         return run(["cmake", "--build", self.build, "-j", str(self.jobs)], self.tree, _env=self.env)
