@@ -29,12 +29,6 @@ using engine::Vector3;
 
 GameManager* GameManager::Instance = nullptr;
 
-namespace {
-
-float VolumeToDecibels(float _linear) { return 20.0f * std::log(_linear); }
-
-}  // namespace
-
 engine::Camera* GameManager::GetActiveCamera() const { return cam.Get(); }
 
 EscortAirplane* GameManager::GetEscortPlane() const { return escortPlane.Get(); }
@@ -66,9 +60,9 @@ void GameManager::Start() {
 void GameManager::ApplyStoredSettings() {
     engine::Camera* camera = cam.Get();
     if (audioMixer && PlayerPrefs::HasKey(GameUtility::GAME_VOL))
-        audioMixer->SetFloat("GameVol", VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::GAME_VOL)));
+        audioMixer->SetFloat("GameVol", GameUtility::VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::GAME_VOL)));
     if (audioMixer && PlayerPrefs::HasKey(GameUtility::MUSIC_VOL))
-        audioMixer->SetFloat("MusicVol", VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::MUSIC_VOL)));
+        audioMixer->SetFloat("MusicVol", GameUtility::VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::MUSIC_VOL)));
     if (PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) && PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0 && camera) {
         if (engine::Bloom* bloom = camera->GetComponent<engine::Bloom>()) bloom->SetEnabled(true);
     }

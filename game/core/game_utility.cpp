@@ -1,6 +1,7 @@
 #include "game/core/game_utility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -103,3 +104,8 @@ Vector3 GameUtility::GetVector3Jitter(Vector3 _scale) {
 }
 
 std::string GameUtility::TellMeGoodJob() { return PHRASES[engine::Random::Range(0, PHRASE_COUNT)]; }
+
+float GameUtility::VolumeToDecibels(float _volume) {
+    if (!(_volume > 0.0f)) return -std::numeric_limits<float>::infinity();
+    return 20.0f * std::log(_volume);
+}

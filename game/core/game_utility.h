@@ -42,6 +42,9 @@ public:
     // Scales the rendering resolution from the native size recorded at the first call.
     static void SetResolutionPercent(int _percentage);
     static void SetResolution(int _width, int _height);
+    // A stored linear volume as the mixer's decibels: 20·ln(volume), the natural
+    // log on purpose (the sliders were tuned to it); at or below 0, silence.
+    static float VolumeToDecibels(float _volume);
     // A point on the horizontal circle of `_radius` around `_origin`, at its height.
     static engine::Vector3 GetRandomPosEdge(engine::Vector3 _origin, float _radius);
     // Each component of `_scale` times its own random float in [-1, 1], drawn x, y, z.

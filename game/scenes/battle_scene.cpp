@@ -432,6 +432,7 @@ void BuildBattleScene(Scene& _scene) {
 
     if (flags.endAfter >= 0.0f) _scene.CreateObject("TimedLoss")->AddComponent<BattleTimedLoss>()->endAfter = flags.endAfter;
     BuildBattleMissions(_scene);
+    BuildBattleFrontend(_scene);
 
     GameManager* gm = _scene.CreateObject("GameManager")->AddComponent<GameManager>();
     gm->startWithIntro = MATCH.startWithIntro;

@@ -30,3 +30,5 @@ void BuildMenuScene(engine::Scene& _scene);
 void BuildBattleScene(engine::Scene& _scene);
 // The battle's mission director and radio (battle_missions.cpp).
 void BuildBattleMissions(engine::Scene& _scene);
+// The battle's music (battle_frontend.cpp).
+void BuildBattleFrontend(engine::Scene& _scene);

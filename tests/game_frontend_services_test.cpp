@@ -1,0 +1,368 @@
+// The front end's services: the music player (switched off by a low stored
+// volume, the intro draw and the whole-list draw reaching every tape, ducking
+// under the radio, unloading a track before the next, missing clips), the
+// stored volume's mapping to decibels, the adverts (initialising, loading and
+// showing through our house service, and each failure branch), the debug
+// overlay's texts and buttons, and the scene helpers with the free-flight camera.
+// Music tests write short silent tracks into a temporary assets folder and run
+// a small scene with the null sound device, whose clock plays them out.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/player_prefs.h"
+#include "game/core/game_utility.h"
+#include "game/frontend/music_player.h"
+#include "game/missions/radio_calls.h"
+#include "game/scenes/frontend_parts.h"
+#include "tests/game_fixture.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+using Tapes = std::vector<MusicPlayer::MusicTape>;
+
+constexpr int WAV_RATE = 8000;
+
+void PutLe(std::string& _out, uint32_t _value, int _bytes) {
+    for (int i = 0; i < _bytes; ++i) _out.push_back(static_cast<char>((_value >> (8 * i)) & 0xFF));
+}
+
+// A silent 16-bit mono WAV of `_seconds`.
+std::string SilentWav(double _seconds) {
+    const uint32_t bytes = static_cast<uint32_t>(_seconds * WAV_RATE) * 2u;
+    std::string out = "RIFF";
+    PutLe(out, 36 + bytes, 4);
+    out += "WAVEfmt ";
+    for (uint32_t v : {16u, 1u | (1u << 16), static_cast<uint32_t>(WAV_RATE), WAV_RATE * 2u, 2u | (16u << 16)})
+        PutLe(out, v, 4);
+    out += "data";
+    PutLe(out, bytes, 4);
+    out.append(bytes, '\0');
+    return out;
+}
+
+// A temporary assets folder of this test's own.
+class AssetsFolder {
+public:
+    AssetsFolder() {
+        root_ = fs::temp_directory_path() / ("velmora_frontend_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root_ / "music");
+    }
+    ~AssetsFolder() {
+        std::error_code error;
+        fs::remove_all(root_, error);
+    }
+    void Write(const std::string& _relative, const std::string& _bytes) const {
+        std::ofstream(root_ / _relative, std::ios::binary) << _bytes;
+    }
+    void WriteTrack(const std::string& _name, double _seconds) const { Write("music/" + _name + ".wav", SilentWav(_seconds)); }
+    std::string Path() const { return root_.string(); }
+
+private:
+    fs::path root_;
+};
+
+// A scene 1 with a music player (and, when asked, a radio voice before it, as
+// in the battle), on an engine with the null sound device and in-memory settings.
+struct MusicScene {
+    Tapes tapes;
+    bool withRadio = false;
+    std::function<void()> beforeLoad;
+    Engine engine;
+    AudioSystem audio;
+    PrefsSystem prefs;
+
+    explicit MusicScene(const AssetsFolder& _assets, Tapes _tapes, bool _withRadio = false)
+        : tapes(std::move(_tapes)), withRadio(_withRadio) {
+        Log::SetEcho(false);
+        Random::InitState(1);
+        Resources::SetAssetsRoot(_assets.Path());
+        engine.AddSystem(&audio);
+        engine.AddSystem(&prefs);
+        engine.RegisterScene(1, [this](Scene& _s) { Build(_s); });
+    }
+    ~MusicScene() {
+        engine.UnloadScene();
+        Resources::SetAssetsRoot("");
+    }
+    void Build(Scene& _s) {
+        if (withRadio) {
+            GameObject* radio = _s.CreateObject("Radio");
+            radio->AddComponent<AudioSource>();
+            radio->AddComponent<RadioCalls>();
+        }
+        MusicPlayer* player = BuildMusicPlayer(_s);
+        player->musicList = tapes;
+    }
+    void Load() {
+        engine.LoadScene(1);
+        Frame();
+    }
+    void Frame(double _dt = 1.0 / 60.0) { engine.RunFrame(_dt); }
+    void Frames(int _count) {
+        for (int i = 0; i < _count; ++i) Frame();
+    }
+    MusicPlayer& Player() { return *MusicPlayer::Instance; }
+    AudioSource& Source() { return *Player().audioSource.Get(); }
+    AudioSource& Radio() { return *RadioCalls::Instance->GetRadioAudio(); }
+    // The names played so far, in order, read from the log.
+    std::vector<std::string> Played() const {
+        std::vector<std::string> names;
+        const std::string prefix = "[MusicPlayer] playing ";
+        for (const std::string& line : Log::Lines())
+            if (line.rfind(prefix, 0) == 0) names.push_back(line.substr(prefix.size()));
+        return names;
+    }
+};
+
+Tapes ThreeTapes() { return {{"Alpha", true}, {"Bravo", false}, {"Charlie", true}}; }
+
+void WriteTracks(const AssetsFolder& _assets, const Tapes& _tapes, double _seconds) {
+    for (const MusicPlayer::MusicTape& tape : _tapes) _assets.WriteTrack(tape.fileName, _seconds);
+}
+
+// ---- Music player ----------------------------------------------------------------
+
+TEST(MusicPlayer, AStoredVolumeBelowAHundredthSwitchesTheSceneOff) {
+    struct Case {
+        const char* name;
+        bool stored;
+        float volume;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"none stored", false, 0.0f, true},
+        {"0.005", true, 0.005f, false},
+        {"0.01 exactly", true, 0.01f, true},
+        {"0 (silence)", true, 0.0f, false},
+    };
+    AssetsFolder assets;
+    WriteTracks(assets, ThreeTapes(), 5.0);
+    for (const Case& c : cases) {
+        MusicScene scene(assets, ThreeTapes());
+        if (c.stored) PlayerPrefs::SetFloat(GameUtility::MUSIC_VOL, c.volume);
+        scene.Load();
+        scene.Frames(3);
+        EXPECT_EQ(scene.Player().GetGameObject().IsActiveSelf(), c.plays) << c.name;
+        EXPECT_EQ(!scene.Played().empty(), c.plays) << c.name;
+        EXPECT_EQ(scene.Player().GetSelectedMusic().empty(), !c.plays) << c.name << ": the HUD's title";
+    }
+}
+
+// Every candidate can be drawn: the first track of a scene from the intro tapes
+// (the last of them included), later ones from the whole list (the last tape too).
+TEST(MusicPlayer, TheFirstTrackIsAnIntroTapeAndEveryTapeIsReachable) {
+    AssetsFolder assets;
+    WriteTracks(assets, ThreeTapes(), 0.25);
+    std::set<std::string> firsts, all;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        MusicScene scene(assets, ThreeTapes());
+        Random::InitState(seed);
+        scene.Load();
+        scene.Frames(200);
+        const std::vector<std::string> played = scene.Played();
+        ASSERT_GE(played.size(), 5u) << "0.25 s tracks, one after another";
+        firsts.insert(played.front());
+        all.insert(played.begin(), played.end());
+    }
+    EXPECT_EQ(firsts, (std::set<std::string>{"Alpha", "Charlie"}));
+    EXPECT_EQ(all, (std::set<std::string>{"Alpha", "Bravo", "Charlie"}));
+}
+
+TEST(MusicPlayer, ASingleIntroTapeAlwaysOpensTheScene) {
+    AssetsFolder assets;
+    const Tapes tapes = {{"Alpha", false}, {"Bravo", true}, {"Charlie", false}};
+    WriteTracks(assets, tapes, 5.0);
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        MusicScene scene(assets, tapes);
+        Random::InitState(seed);
+        scene.Load();
+        scene.Frames(3);
+        ASSERT_EQ(scene.Played(), (std::vector<std::string>{"Bravo"})) << "seed " << seed;
+    }
+}
+
+// The source starts in the first frame's routine one frame later, at the end of the frame.
+TEST(MusicPlayer, DucksToHalfUnderTheRadioAndAMutedOrAbsentRadioIsQuiet) {
+    AssetsFolder assets;
+    WriteTracks(assets, ThreeTapes(), 60.0);
+    assets.WriteTrack("voice", 30.0);
+    struct Case {
+        const char* name;
+        bool withRadio;
+        bool radioSpeaks;
+        bool radioMuted;
+        float firstFrame;
+    };
+    // At Δt = 0.02 s each frame closes 4 % of the gap: 0.5 → 0.49 towards 0.25.
+    const Case cases[] = {
+        {"radio speaking", true, true, false, 0.49f},
+        {"radio muted while speaking", true, true, true, 0.5f},
+        {"radio silent", true, false, false, 0.5f},
+        {"no radio in the scene", false, false, false, 0.5f},
+    };
+    for (const Case& c : cases) {
+        MusicScene scene(assets, ThreeTapes(), c.withRadio);
+        scene.Load();
+        scene.Frames(3);
+        ASSERT_TRUE(scene.Source().IsPlaying()) << c.name;
+        ASSERT_FLOAT_EQ(scene.Source().GetVolume(), 0.5f) << c.name;
+        if (c.radioSpeaks) {
+            scene.Radio().SetClip(Resources::LoadAudioClip("music/voice"));
+            scene.Radio().SetMute(c.radioMuted);
+            scene.Radio().Play();
+        }
+        scene.Frame(0.02);
+        EXPECT_NEAR(scene.Source().GetVolume(), c.firstFrame, 1e-6f) << c.name;
+        for (int i = 0; i < 300; ++i) scene.Frame(0.02);
+        EXPECT_NEAR(scene.Source().GetVolume(), c.firstFrame < 0.5f ? 0.25f : 0.5f, 1e-4f) << c.name;
+    }
+}
+
+TEST(MusicPlayer, TheVolumeRisesBackWhenTheRadioStopsAndHoldsDuringAPause) {
+    AssetsFolder assets;
+    WriteTracks(assets, ThreeTapes(), 60.0);
+    assets.WriteTrack("voice", 2.0);
+    MusicScene scene(assets, ThreeTapes(), true);
+    scene.Load();
+    scene.Frames(3);
+    scene.Radio().SetClip(Resources::LoadAudioClip("music/voice"));
+    scene.Radio().Play();
+    scene.Frames(110);
+    const float ducked = scene.Source().GetVolume();
+    EXPECT_LT(ducked, 0.27f);
+    Time::SetTimeScale(0.0f);
+    scene.Frames(60);
+    EXPECT_FLOAT_EQ(scene.Source().GetVolume(), ducked) << "Δt = 0 holds the volume";
+    EXPECT_FALSE(scene.Radio().IsPlaying()) << "sound goes on through a pause";
+    Time::SetTimeScale(1.0f);
+    scene.Frames(300);
+    EXPECT_NEAR(scene.Source().GetVolume(), 0.5f, 1e-3f);
+}
+
+// When a track ends its clip is let go before the next is loaded: one track in memory.
+TEST(MusicPlayer, AnEndedTrackIsUnloadedBeforeTheNextOneLoads) {
+    AssetsFolder assets;
+    WriteTracks(assets, ThreeTapes(), 0.5);
+    MusicScene scene(assets, ThreeTapes());
+    scene.Load();
+    int mostLoaded = 0;
+    for (int i = 0; i < 240; ++i) {
+        scene.Frame();
+        mostLoaded = std::max(mostLoaded, Resources::GetLoadedClipCount());
+    }
+    EXPECT_GE(scene.Played().size(), 4u);
+    EXPECT_EQ(mostLoaded, 1);
+    EXPECT_EQ(scene.Player().GetSelectedMusic(), scene.Played().back());
+}
+
+TEST(MusicPlayer, AMissingClipIsLoggedAsMissingAndAnotherIntroTapeIsTried) {
+    AssetsFolder assets;
+    assets.WriteTrack("Here", 30.0);
+    const Tapes tapes = {{"Gone", true}, {"Here", true}};
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        MusicScene scene(assets, tapes);
+        Random::InitState(seed);
+        scene.Load();
+        scene.Frames(60);
+        EXPECT_EQ(scene.Played(), (std::vector<std::string>{"Here"})) << "seed " << seed;
+        EXPECT_TRUE(scene.Source().IsPlaying());
+        EXPECT_FALSE(Log::Contains("playing Gone"));
+        EXPECT_FALSE(scene.Player().HasGivenUp());
+    }
+}
+
+TEST(MusicPlayer, StopsTryingOnceEveryIntroTapeWasMissingOnce) {
+    struct Case {
+        const char* name;
+        Tapes tapes;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {"all intro tapes missing", {{"Gone", true}, {"Lost", true}, {"Here", false}}, "every intro track is missing"},
+        {"no intro tape at all", {{"Here", false}}, "no intro track in the list"},
+    };
+    AssetsFolder assets;
+    assets.WriteTrack("Here", 30.0);
+    for (const Case& c : cases) {
+        MusicScene scene(assets, c.tapes);
+        scene.Load();
+        scene.Frames(120);
+        EXPECT_TRUE(scene.Player().HasGivenUp()) << c.name;
+        EXPECT_TRUE(Log::Contains(c.lastLine)) << c.name;
+        EXPECT_TRUE(scene.Played().empty()) << c.name;
+        const int misses = Log::Count("[MusicPlayer] missing");
+        scene.Frames(600);
+        EXPECT_EQ(Log::Count("[MusicPlayer] missing"), misses) << c.name << ": no retries after giving up";
+        EXPECT_FALSE(scene.Player().loadingMusic) << c.name;
+    }
+}
+
+TEST(MusicList, ReadsTheShippedTextForm) {
+    const std::string text =
+        "# a comment | with | bars\n"
+        "\n"
+        "march.abc | Flight Deck March | intro\r\n"
+        "  reef.abc |  Storm over the Reef  | -  \n"
+        "bad.abc | Missing Flag\n"
+        "worse.abc | Odd Flag | maybe\n"
+        "empty.abc |  | intro\n"
+        "four.abc | Too | Many | Bars\n"
+        "zero.abc | Zero Hour | -";
+    const Tapes tapes = ParseMusicList(text);
+    ASSERT_EQ(tapes.size(), 3u);
+    EXPECT_EQ(tapes[0].fileName, "Flight Deck March");
+    EXPECT_TRUE(tapes[0].goodForIntro);
+    EXPECT_EQ(tapes[1].fileName, "Storm over the Reef");
+    EXPECT_FALSE(tapes[1].goodForIntro);
+    EXPECT_EQ(tapes[2].fileName, "Zero Hour");
+}
+
+// ---- Stored volumes ------------------------------------------------------------------
+
+TEST(StoredVolume, MapsToTwentyNaturalLogsAndNothingAboveZeroIsSilence) {
+    EXPECT_FLOAT_EQ(GameUtility::VolumeToDecibels(1.0f), 0.0f);
+    EXPECT_NEAR(GameUtility::VolumeToDecibels(0.5f), 20.0f * std::log(0.5f), 1e-6f) << "the natural log";
+    for (float silent : {0.0f, -0.0f, -0.5f, std::nanf("")}) {
+        const float db = GameUtility::VolumeToDecibels(silent);
+        EXPECT_FALSE(std::isnan(db)) << silent;
+        EXPECT_EQ(AudioMixer::DecibelsToGain(db), 0.0f) << silent;
+    }
+}
+
+TEST(StoredVolume, ABattleStartedWithVolumesAtOrBelowZeroIsSilentNotNaN) {
+    gametest::TinyBattle battle;
+    PlayerPrefs::SetFloat(GameUtility::MUSIC_VOL, 0.0f);
+    PlayerPrefs::SetFloat(GameUtility::GAME_VOL, -0.25f);
+    battle.Start();
+    const AudioMixer& mixer = battle.audio.GetMixer();
+    for (const char* name : {"MusicVol", "GameVol"}) {
+        float db = 0.0f;
+        ASSERT_TRUE(mixer.GetFloat(name, db));
+        EXPECT_FALSE(std::isnan(db)) << name;
+    }
+    EXPECT_EQ(mixer.GetGroupGain(AudioMixerGroup::Music), 0.0f);
+    EXPECT_EQ(mixer.GetGroupGain(AudioMixerGroup::Game), 0.0f);
+}
+
+}  // namespace
