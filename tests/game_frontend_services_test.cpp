@@ -19,16 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/advertising.h"
+#include "engine/ads/house_advert_view.h"
+#include "engine/ads/house_advertising.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/game_utility.h"
+#include "game/frontend/ad_initializer.h"
+#include "game/frontend/advertising_manager.h"
 #include "game/frontend/music_player.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/frontend_parts.h"
@@ -363,6 +371,278 @@ TEST(StoredVolume, ABattleStartedWithVolumesAtOrBelowZeroIsSilentNotNaN) {
     }
     EXPECT_EQ(mixer.GetGroupGain(AudioMixerGroup::Music), 0.0f);
     EXPECT_EQ(mixer.GetGroupGain(AudioMixerGroup::Game), 0.0f);
+}
+
+// ---- Adverts ---------------------------------------------------------------------
+
+const std::string UNIT = AdvertisingManager::AD_UNIT_ID;
+
+// The start screen (0) initialises the service; the menu (1) holds the advert
+// manager, and with `initInMenu` the initialiser too, made first. The house
+// service is this engine's own; the pointer is routed by the UI system.
+struct AdsGame {
+    bool initInMenu = false;
+    Engine engine;
+    PrefsSystem prefs;
+    UiSystem ui;
+    HouseAdvertising ads{engine};
+    InputState input;
+
+    AdsGame() {
+        Log::SetEcho(false);
+        engine.AddSystem(&prefs);
+        engine.AddSystem(&ui);
+        Advertisement::SetService(&ads);
+        engine.RegisterScene(0, [](Scene& _s) { BuildAdInitializer(_s); });
+        engine.RegisterScene(1, [this](Scene& _s) {
+            if (initInMenu) BuildAdInitializer(_s);
+            BuildAdvertisingManager(_s);
+        });
+    }
+    ~AdsGame() { engine.UnloadScene(); }
+
+    void Frame() {
+        Input::BeginFrame(input);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    void Seconds(float _seconds) {
+        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) Frame();
+    }
+    void Load(int _scene) {
+        engine.LoadScene(_scene);
+        Frame();
+    }
+    // The start screen long enough for the service to be ready, then the menu.
+    void ReachMenu() {
+        Load(0);
+        Seconds(1.0f);
+        Load(1);
+    }
+    void Tap(Vector2 _at) {
+        input.pointerPosition = _at;
+        input.pointerHeld = true;
+        Frame();
+        input.pointerHeld = false;
+        Frame();
+    }
+    AdvertisingManager& Manager() { return *AdvertisingManager::Instance; }
+    GameObject* Find(const char* _path) {
+        Scene* scene = engine.GetScene();
+        GameObject* root = scene ? scene->Find("HouseAdvert") : nullptr;
+        if (!root) return nullptr;
+        Transform* t = std::string(_path).empty() ? &root->GetTransform() : root->GetTransform().Find(_path);
+        return t ? &t->GetGameObject() : nullptr;
+    }
+    Vector2 CentreOf(const char* _path) { return Find(_path)->GetComponent<RectTransform>()->GetWorldRect().GetCenter(); }
+};
+
+TEST(AdInitializer, StartsTheServiceWithTheGameIdAndLogsTheAnswerLater) {
+    AdsGame game;
+    game.Load(0);
+    EXPECT_TRUE(Log::Contains("[Ads] Initializing ads.. velmora-android"));
+    EXPECT_FALSE(Advertisement::IsInitialized()) << "answered in a later frame";
+    EXPECT_FALSE(Log::Contains("[Ads] Initialization complete"));
+    game.Seconds(1.0f);
+    EXPECT_TRUE(Advertisement::IsInitialized());
+    EXPECT_EQ(Log::Count("[Ads] Initialization complete: velmora-android"), 1);
+}
+
+TEST(AdInitializer, AServiceSetToFailLogsTheKindAndMessageAndStaysDown) {
+    AdsGame game;
+    PlayerPrefs::SetString(HouseAdvertising::FAILURE_KEY, "initialize");
+    game.Load(0);
+    game.Seconds(1.0f);
+    EXPECT_FALSE(Advertisement::IsInitialized());
+    EXPECT_TRUE(Log::Contains("[Ads] Initialization failed: INTERNAL_ERROR - ")) << Log::Lines().back();
+}
+
+TEST(AdvertisingManager, ADueAdvertIsLoadedShownAndClosedAfterItsCountdown) {
+    AdsGame game;
+    PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+    game.ReachMenu();
+    EXPECT_FALSE(PlayerPrefs::HasKey(GameUtility::SHOW_AD)) << "the flag is consumed";
+    EXPECT_TRUE(Log::Contains("[ShowAdverts] Ads called.."));
+    EXPECT_TRUE(game.Manager().IsShowingAd()) << "the loading panel is up";
+    int framesToLoad = 0;
+    while (game.Manager().IsShowingAd() && framesToLoad < 600) {
+        game.Frame();
+        ++framesToLoad;
+    }
+    EXPECT_LE(framesToLoad, 180) << "a load is answered within a few seconds";
+    EXPECT_TRUE(Log::Contains("[ShowAdverts] Ad Loaded: Interstitial_Android"));
+    game.Frame();
+    ASSERT_TRUE(game.ads.IsShowing());
+    ASSERT_NE(game.Find(""), nullptr) << "the advert covers the screen";
+    EXPECT_FALSE(game.Find("Card/Close")->IsActiveSelf()) << "no close button at first";
+    EXPECT_FALSE(game.Manager().IsShowingAd()) << "the panel is down while the advert shows";
+
+    game.Seconds(HouseAdvertising::CLOSE_SECONDS);
+    ASSERT_TRUE(game.Find("Card/Close")->IsActiveSelf());
+    EXPECT_FALSE(Log::Contains("[ShowAdverts] Ad completed"));
+    game.Tap(game.CentreOf("Card/Close"));
+    game.Frame();
+    EXPECT_FALSE(game.ads.IsShowing());
+    EXPECT_EQ(game.Find(""), nullptr) << "the advert's objects are gone";
+    EXPECT_EQ(Log::Count("[ShowAdverts] Ad completed: Interstitial_Android"), 1);
+}
+
+TEST(AdvertisingManager, TheCloseButtonTakesNoTapBeforeItsCountdown) {
+    AdsGame game;
+    PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+    game.ReachMenu();
+    game.Seconds(2.0f);
+    ASSERT_TRUE(game.ads.IsShowing());
+    const Vector2 corner = game.CentreOf("Card/Close");
+    game.Tap(corner);
+    EXPECT_TRUE(game.ads.IsShowing()) << "a tap where the close button will be does not close early";
+    game.Seconds(HouseAdvertising::CLOSE_SECONDS);
+    game.Tap(corner);
+    game.Frame();
+    EXPECT_FALSE(game.ads.IsShowing());
+}
+
+// Each failure ends with the panel down, one line, no advert, and the flag gone.
+TEST(AdvertisingManager, EveryFailureEndsWithThePanelDownAndALine) {
+    struct Case {
+        const char* name;
+        const char* failure;
+        bool initInMenu;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"service not initialised yet", nullptr, true, "[ShowAdverts] Ads not initialized."},
+        {"service failed to initialise", "initialize", false, "[ShowAdverts] Ads not initialized."},
+        {"nothing to load", "load", false, "Error loading Ad Unit Interstitial_Android: NO_FILL - no advert to serve"},
+        {"cannot show", "show", false, "Error showing Ad Unit Interstitial_Android: INTERNAL_ERROR - "},
+    };
+    for (const Case& c : cases) {
+        AdsGame game;
+        game.initInMenu = c.initInMenu;
+        if (c.failure) PlayerPrefs::SetString(HouseAdvertising::FAILURE_KEY, c.failure);
+        PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+        if (c.initInMenu) game.Load(1);
+        else game.ReachMenu();
+        game.Seconds(3.0f);
+        EXPECT_FALSE(PlayerPrefs::HasKey(GameUtility::SHOW_AD)) << c.name;
+        EXPECT_FALSE(game.Manager().IsShowingAd()) << c.name;
+        EXPECT_FALSE(game.ads.IsShowing()) << c.name;
+        EXPECT_TRUE(Log::Contains(c.line)) << c.name << ", last line: " << Log::Lines().back();
+        EXPECT_FALSE(Log::Contains("[ShowAdverts] Ad completed")) << c.name;
+    }
+}
+
+TEST(AdvertisingManager, NoFlagNoAdvertAndASecondVisitShowsNone) {
+    AdsGame game;
+    game.ReachMenu();
+    game.Seconds(2.0f);
+    EXPECT_FALSE(Log::Contains("[ShowAdverts]"));
+    PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+    game.Load(1);
+    game.Seconds(HouseAdvertising::CLOSE_SECONDS + 2.0f);
+    game.Tap(game.CentreOf("Card/Close"));
+    game.Load(1);
+    game.Seconds(2.0f);
+    EXPECT_EQ(Log::Count("[ShowAdverts] Ads called.."), 1);
+    EXPECT_FALSE(game.ads.IsShowing());
+}
+
+// Answers the service gives the manager directly: another unit's load only
+// hides the panel; only the manager's own unit, completed, counts as completed.
+TEST(AdvertisingManager, AnswersForAnotherUnitOrAnUnfinishedShowChangeNothingMore) {
+    struct Case {
+        const char* name;
+        std::function<void(AdvertisingManager&)> answer;
+        bool panelUp;
+    };
+    const Case cases[] = {
+        {"loaded, another unit", [](AdvertisingManager& _m) { _m.OnAdLoaded("Rewarded_Android"); }, false},
+        {"completed, another unit",
+         [](AdvertisingManager& _m) { _m.OnShowComplete("Rewarded_Android", AdsShowCompletionState::Completed); }, true},
+        {"skipped", [](AdvertisingManager& _m) { _m.OnShowComplete(UNIT, AdsShowCompletionState::Skipped); }, true},
+        {"undetermined", [](AdvertisingManager& _m) { _m.OnShowComplete(UNIT, AdsShowCompletionState::Unknown); }, true},
+        {"completed", [](AdvertisingManager& _m) { _m.OnShowComplete(UNIT, AdsShowCompletionState::Completed); }, false},
+        {"started", [](AdvertisingManager& _m) { _m.OnShowStart(UNIT); }, false},
+        {"clicked", [](AdvertisingManager& _m) { _m.OnShowClick(UNIT); }, false},
+    };
+    for (const Case& c : cases) {
+        AdsGame game;
+        game.ReachMenu();
+        game.Manager().adLoadingPanel->GetGameObject().SetActive(true);
+        c.answer(game.Manager());
+        game.Seconds(1.0f);
+        EXPECT_EQ(game.Manager().IsShowingAd(), c.panelUp) << c.name;
+        EXPECT_FALSE(game.ads.IsShowing()) << c.name << ": nothing is shown";
+        EXPECT_EQ(game.ads.GetPendingAnswerCount(), 0) << c.name;
+    }
+}
+
+// The menu leaves while the load is being answered: the answer is dropped.
+TEST(AdvertisingManager, AManagerThatGoesBeforeItsAnswerIsNeverCalled) {
+    AdsGame game;
+    PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+    game.ReachMenu();
+    game.Seconds(0.2f);
+    ASSERT_EQ(game.ads.GetPendingAnswerCount(), 1) << "the load is on its way";
+    game.Load(0);
+    EXPECT_EQ(game.ads.GetPendingAnswerCount(), 0) << "the load's answer went with the manager";
+    game.Seconds(2.0f);
+    EXPECT_FALSE(Log::Contains("[ShowAdverts] Ad Loaded"));
+    EXPECT_FALSE(game.ads.IsShowing());
+}
+
+// What a show listener hears, in order.
+struct ShowSpy : AdsLoadListener, AdsShowListener {
+    std::vector<std::string> heard;
+    void OnAdLoaded(const std::string& _unit) override { heard.push_back("loaded " + _unit); }
+    void OnAdFailedToLoad(const std::string&, AdsLoadError _error, const std::string&) override {
+        heard.push_back(std::string("load failed ") + AdsErrorName(_error));
+    }
+    void OnShowFailure(const std::string&, AdsShowError _error, const std::string&) override {
+        heard.push_back(std::string("show failed ") + AdsErrorName(_error));
+    }
+    void OnShowStart(const std::string&) override { heard.push_back("start"); }
+    void OnShowClick(const std::string&) override { heard.push_back("click"); }
+    void OnShowComplete(const std::string&, AdsShowCompletionState _state) override {
+        heard.push_back(std::string("complete ") + AdsCompletionName(_state));
+    }
+};
+
+TEST(HouseAdverts, AnswersComeInLaterFramesAndATapOnTheAdvertIsAClick) {
+    AdsGame game;
+    game.Load(0);
+    game.Seconds(1.0f);
+    ShowSpy spy;
+    game.ads.Show(UNIT, &spy);
+    game.ads.Load(UNIT, &spy);
+    EXPECT_TRUE(spy.heard.empty()) << "never inside the call";
+    game.Seconds(HouseAdvertising::LOAD_SECONDS + 0.1f);
+    game.ads.Show(UNIT, &spy);
+    game.ads.Show(UNIT, &spy);
+    game.Frame();
+    game.Tap(game.CentreOf("Card"));
+    game.Seconds(HouseAdvertising::CLOSE_SECONDS);
+    game.Tap(game.CentreOf("Card/Close"));
+    game.Frame();
+    const std::vector<std::string> expected = {"show failed NOT_READY", "loaded Interstitial_Android",
+                                               "start", "show failed ALREADY_SHOWING", "click", "complete COMPLETED"};
+    EXPECT_EQ(spy.heard, expected);
+    game.ads.Show(UNIT, &spy);
+    game.Frame();
+    EXPECT_EQ(spy.heard.back(), "show failed NOT_READY") << "a loaded advert shows once";
+}
+
+TEST(HouseAdverts, EachAdvertHasItsOwnArtMadeInCode) {
+    std::set<std::vector<uint8_t>> looks;
+    for (const HouseAdvert& advert : HouseAdvertView::ADVERTS) {
+        const std::unique_ptr<Texture> art = HouseAdvertView::MakeArt(advert, 64, 36);
+        ASSERT_EQ(art->Pixels().size(), 64u * 36u * 4u) << advert.headline;
+        std::set<std::vector<uint8_t>> colours;
+        for (size_t i = 0; i < art->Pixels().size(); i += 4)
+            colours.insert(std::vector<uint8_t>(art->Pixels().begin() + i, art->Pixels().begin() + i + 4));
+        EXPECT_GE(colours.size(), 8u) << advert.headline << ": a picture, not a flat fill";
+        looks.insert(art->Pixels());
+    }
+    EXPECT_EQ(looks.size(), static_cast<size_t>(HouseAdvertView::ADVERT_COUNT));
 }
 
 }  // namespace

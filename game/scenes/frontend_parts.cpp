@@ -7,6 +7,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "game/frontend/ad_initializer.h"
+#include "game/frontend/advertising_manager.h"
 
 namespace {
 
@@ -17,7 +21,20 @@ struct MusicTuning {
     const char* trackList = "music/tracks.txt";
 };
 
+// The house advert service's ids for this game (not secrets: they name the
+// game to the service) and the loading panel's look.
+struct AdsTuning {
+    const char* androidGameId = "velmora-android";
+    const char* iosGameId = "velmora-ios";
+    bool testMode = false;
+    int panelCanvasOrder = 900;
+    engine::Color panelColor = {0.02f, 0.03f, 0.05f, 0.85f};
+    const char* panelText = "Loading\xE2\x80\xA6";
+    float panelFontSize = 56.0f;
+};
+
 constexpr MusicTuning MUSIC{};
+const AdsTuning ADS{};
 
 constexpr std::string_view BLANKS = " \t\r";
 
@@ -73,4 +90,29 @@ MusicPlayer* BuildMusicPlayer(engine::Scene& _scene) {
     player->defaultVolume = MUSIC.defaultVolume;
     player->musicList = LoadMusicList();
     return player;
+}
+
+// The loading panel: a dark sheet over the menu with one line, on a canvas
+// above the menu's own and below the advert's.
+AdvertisingManager* BuildAdvertisingManager(engine::Scene& _scene) {
+    engine::GameObject* canvas = _scene.CreateObject("AdCanvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>()->SetSortingOrder(ADS.panelCanvasOrder);
+    engine::GameObject* panel = _scene.CreateObject("AdLoadingPanel", &canvas->GetTransform(), false);
+    panel->AddComponent<engine::RectTransform>()->SetFillParent();
+    engine::CanvasGroup* group = panel->AddComponent<engine::CanvasGroup>();
+    panel->AddComponent<engine::Image>()->SetColor(ADS.panelColor);
+    engine::GameObject* line = _scene.CreateObject("Text", &panel->GetTransform());
+    line->AddComponent<engine::RectTransform>()->SetFillParent();
+    engine::Text* text = line->AddComponent<engine::Text>();
+    text->SetText(ADS.panelText);
+    text->SetFontSize(ADS.panelFontSize);
+    text->SetAlignment(engine::TextAnchor::MiddleCenter);
+    AdvertisingManager* manager = _scene.CreateObject("AdvertisingManager")->AddComponent<AdvertisingManager>();
+    manager->adLoadingPanel = group;
+    return manager;
+}
+
+AdInitializer* BuildAdInitializer(engine::Scene& _scene) {
+    return _scene.CreateObject("AdInitializer")->AddComponent<AdInitializer>(ADS.androidGameId, ADS.iosGameId, ADS.testMode);
 }

@@ -15,6 +15,9 @@ class Scene;
 class Transform;
 }  // namespace engine
 
+class AdInitializer;
+class AdvertisingManager;
+
 // The track list in its text form: "score | name | intro" lines, '#' comments.
 // A line of another shape is skipped.
 std::vector<MusicPlayer::MusicTape> ParseMusicList(std::string_view _text);
@@ -22,3 +25,8 @@ std::vector<MusicPlayer::MusicTape> ParseMusicList(std::string_view _text);
 std::vector<MusicPlayer::MusicTape> LoadMusicList();
 
 MusicPlayer* BuildMusicPlayer(engine::Scene& _scene);
+// Starts the advert service with the game's ids; best in the first scene, so the
+// service is ready by the time the menu asks for an advert.
+AdInitializer* BuildAdInitializer(engine::Scene& _scene);
+// The manager and its loading panel, on a canvas of its own above the menu's.
+AdvertisingManager* BuildAdvertisingManager(engine::Scene& _scene);
