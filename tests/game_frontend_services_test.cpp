@@ -27,6 +27,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
@@ -40,6 +41,9 @@
 #include "game/frontend/music_player.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/frontend_parts.h"
+#include "game/world/fly_camera.h"
+#include "game/world/random_audio_clip.h"
+#include "game/world/transform_constraint.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -643,6 +647,173 @@ TEST(HouseAdverts, EachAdvertHasItsOwnArtMadeInCode) {
         looks.insert(art->Pixels());
     }
     EXPECT_EQ(looks.size(), static_cast<size_t>(HouseAdvertView::ADVERT_COUNT));
+}
+
+// ---- Scene helpers and the free-flight camera ------------------------------------
+
+// One scene built by the test, on an engine with the null sound device.
+struct HelperScene {
+    Engine engine;
+    AudioSystem audio;
+    InputState input;
+    std::function<void(Scene&)> build;
+
+    explicit HelperScene(std::function<void(Scene&)> _build) : build(std::move(_build)) {
+        Log::SetEcho(false);
+        Random::InitState(7);
+        engine.AddSystem(&audio);
+        engine.RegisterScene(1, [this](Scene& _s) { build(_s); });
+        Input::BeginFrame(input);
+        engine.LoadScene(1);
+    }
+    ~HelperScene() { engine.UnloadScene(); }
+    void Frame(double _dt = 1.0 / 60.0) {
+        Input::BeginFrame(input);
+        engine.RunFrame(_dt);
+        for (Touch& touch : input.touches) touch.deltaPosition = Vector2();
+    }
+    void Seconds(float _seconds, double _dt = 1.0 / 60.0) {
+        const int frames = static_cast<int>(_seconds / _dt + 0.5);
+        for (int i = 0; i < frames; ++i) Frame(_dt);
+    }
+};
+
+TEST(RandomAudioClip, EachActivationPlaysAClipAtANewPitchInItsRange) {
+    RandomAudioClip* helper = nullptr;
+    AudioSource* source = nullptr;
+    const AudioClipPtr only = AudioClip::CreateSilent("only", 1, 8000, 1.0);
+    HelperScene scene([&](Scene& _s) {
+        GameObject* object = _s.CreateObject("Splash", nullptr, false);
+        source = object->AddComponent<AudioSource>();
+        helper = object->AddComponent<RandomAudioClip>();
+        helper->audioSource = source;
+        helper->audioClips = {only};
+    });
+    std::set<float> pitches;
+    for (int i = 0; i < 40; ++i) {
+        helper->GetGameObject().SetActive(true);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(source->GetClip(), only) << "a single clip is always the one";
+        EXPECT_GE(source->GetPitch(), 0.8f);
+        EXPECT_LE(source->GetPitch(), 0.9f);
+        pitches.insert(source->GetPitch());
+        helper->GetGameObject().SetActive(false);
+    }
+    EXPECT_GT(pitches.size(), 30u) << "a new pitch each time";
+}
+
+TEST(RandomAudioClip, EveryClipIsDrawn) {
+    RandomAudioClip* helper = nullptr;
+    AudioSource* source = nullptr;
+    std::vector<AudioClipPtr> clips;
+    for (const char* name : {"a", "b", "c"}) clips.push_back(AudioClip::CreateSilent(name, 1, 8000, 1.0));
+    HelperScene scene([&](Scene& _s) {
+        GameObject* object = _s.CreateObject("Crash", nullptr, false);
+        source = object->AddComponent<AudioSource>();
+        helper = object->AddComponent<RandomAudioClip>();
+        helper->audioSource = source;
+        helper->audioClips = clips;
+    });
+    std::set<std::string> drawn;
+    for (int i = 0; i < 60; ++i) {
+        helper->GetGameObject().SetActive(true);
+        drawn.insert(source->GetClip()->GetName());
+        helper->GetGameObject().SetActive(false);
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"a", "b", "c"}));
+}
+
+TEST(TransformConstraint, SpinsByItsRateOrTurnsToItsTargetAndStaysThere) {
+    struct Case {
+        const char* name;
+        bool additive;
+        Vector3 target;
+        int speed;
+        float seconds;
+        float yawAfter;
+    };
+    const Case cases[] = {
+        {"spin 90 degrees a second", true, {0.0f, 1.0f, 0.0f}, 90, 0.5f, 45.0f},
+        {"turn at 45 a second, halfway", false, {0.0f, 90.0f, 0.0f}, 45, 1.0f, 45.0f},
+        {"turn at 45 a second, arrived", false, {0.0f, 90.0f, 0.0f}, 45, 2.0f, 90.0f},
+        {"turn at 45 a second, stays", false, {0.0f, 90.0f, 0.0f}, 45, 4.0f, 90.0f},
+        {"speed 0 never moves", false, {0.0f, 90.0f, 0.0f}, 0, 2.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        TransformConstraint* helper = nullptr;
+        HelperScene scene([&](Scene& _s) {
+            helper = _s.CreateObject("Propeller")->AddComponent<TransformConstraint>();
+            helper->additiveRotation = c.additive;
+            helper->targetRotation = c.target;
+            helper->rotateSpeed = c.speed;
+        });
+        scene.Seconds(c.seconds, 1.0 / 64.0);
+        const Quaternion expected = Quaternion::Euler(0.0f, c.yawAfter, 0.0f);
+        EXPECT_LT(Quaternion::Angle(helper->GetTransform().GetRotation(), expected), 0.05f) << c.name;
+    }
+}
+
+TEST(TransformConstraint, LandsExactlyOnItsTarget) {
+    TransformConstraint* helper = nullptr;
+    HelperScene scene([&](Scene& _s) {
+        helper = _s.CreateObject("Gauge")->AddComponent<TransformConstraint>();
+        helper->targetRotation = {30.0f, 90.0f, 0.0f};
+        helper->rotateSpeed = 45;
+    });
+    scene.Seconds(3.0f);
+    EXPECT_TRUE(helper->GetTransform().GetRotation() == Quaternion::Euler(helper->targetRotation));
+}
+
+struct FlyScene : HelperScene {
+    FlyCamera* fly = nullptr;
+    Camera* camera = nullptr;
+    explicit FlyScene(bool _mobile)
+        : HelperScene([](Scene& _s) {
+              GameObject* object = _s.CreateObject("Main Camera");
+              object->SetTag("MainCamera");
+              object->AddComponent<Camera>();
+              _s.CreateObject("FlyCamera")->AddComponent<FlyCamera>();
+          }) {
+        fly = engine.GetScene()->Find("FlyCamera")->GetComponent<FlyCamera>();
+        camera = engine.GetScene()->Find("Main Camera")->GetComponent<Camera>();
+        Application::SetMobilePlatform(_mobile);
+    }
+    ~FlyScene() { Application::SetMobilePlatform(false); }
+    void Drag(float _x, float _dx) {
+        input.touches = {Touch{0, Vector2(_x, 300.0f), Vector2(_dx, 0.0f), TouchPhase::Moved}};
+        Frame();
+        input.touches.clear();
+    }
+};
+
+TEST(FlyCamera, OnAPhoneOnlyDragsOnTheRightHalfTurnTheView) {
+    FlyScene scene(true);
+    scene.Frame();
+    scene.Drag(300.0f, 40.0f);
+    EXPECT_FLOAT_EQ(scene.fly->GetLookY(), 0.0f) << "left half";
+    scene.Drag(640.0f, 40.0f);
+    EXPECT_FLOAT_EQ(scene.fly->GetLookY(), 0.0f) << "the middle column belongs to the left";
+    scene.Drag(1000.0f, 40.0f);
+    EXPECT_FLOAT_EQ(scene.fly->GetLookY(), 10.0f) << "40 pixels right is 10 degrees of yaw";
+    scene.Frame();
+    EXPECT_LT(Quaternion::Angle(scene.camera->GetTransform().GetRotation(), Quaternion::Euler(0.0f, 10.0f, 0.0f)), 0.01f);
+}
+
+TEST(FlyCamera, AHeldStickSpeedsUpToTenfoldAndEasingDropsBackAtOnce) {
+    FlyScene scene(false);
+    scene.input.keys[static_cast<int>(KeyCode::W)] = true;
+    scene.Frame();
+    EXPECT_FLOAT_EQ(scene.fly->GetSpeedTimer(), 0.0f + 2.0f / 60.0f) << "the first frame starts from 0";
+    EXPECT_FLOAT_EQ(scene.camera->GetTransform().GetPosition().z, 0.0f) << "and does not move";
+    scene.Seconds(5.0f);
+    EXPECT_FLOAT_EQ(scene.fly->GetSpeedTimer(), 10.0f);
+    const float z = scene.camera->GetTransform().GetPosition().z;
+    scene.Frame();
+    EXPECT_NEAR(scene.camera->GetTransform().GetPosition().z - z, 1000.0f / 60.0f, 1e-2f) << "1000 units a second";
+    scene.input.keys[static_cast<int>(KeyCode::W)] = false;
+    Input::SetVirtualAxis("Horizontal", 0.7f);
+    scene.Frame();
+    EXPECT_FLOAT_EQ(scene.fly->GetSpeedTimer(), 1.0f) << "an input of 0.7 is not held";
 }
 
 }  // namespace
