@@ -34,11 +34,13 @@
 #include "engine/scene/scene.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/overlay.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/game_utility.h"
 #include "game/frontend/ad_initializer.h"
 #include "game/frontend/advertising_manager.h"
 #include "game/frontend/music_player.h"
+#include "game/missions/game_missions.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/frontend_parts.h"
 #include "game/world/fly_camera.h"
@@ -814,6 +816,94 @@ TEST(FlyCamera, AHeldStickSpeedsUpToTenfoldAndEasingDropsBackAtOnce) {
     Input::SetVirtualAxis("Horizontal", 0.7f);
     scene.Frame();
     EXPECT_FLOAT_EQ(scene.fly->GetSpeedTimer(), 1.0f) << "an input of 0.7 is not held";
+}
+
+// ---- Debug overlay ----------------------------------------------------------------
+
+// The small battle with the overlay system; the overlay's rows are laid out
+// from 15 pixels below the top, 22 pixels high and 4 apart.
+struct OverlayBattle {
+    gametest::TinyBattle battle;
+    OverlaySystem overlay;
+
+    explicit OverlayBattle(bool _withMissions = false) {
+        if (_withMissions) battle.options.beforeManager = [](Scene& _s) { _s.CreateObject("Missions")->AddComponent<GameMissions>(); };
+        battle.engine.AddSystem(&overlay);
+        battle.Start();
+    }
+    void PressBackQuote() {
+        battle.input.keys[static_cast<int>(KeyCode::BackQuote)] = true;
+        battle.Frame();
+        battle.input.keys[static_cast<int>(KeyCode::BackQuote)] = false;
+        battle.Frame();
+    }
+    // Clicks the overlay's control in row `_row` (0 is the mission box).
+    void ClickRow(int _row) {
+        const float top = 15.0f + static_cast<float>(_row) * (GUI::ROW_HEIGHT + GUI::ROW_SPACING) + GUI::ROW_HEIGHT / 2;
+        battle.input.pointerPosition = Vector2(1280.0f - 200.0f + 90.0f, 720.0f - top);
+        battle.input.pointerHeld = true;
+        battle.Frame();
+        battle.input.pointerHeld = false;
+        battle.Frame();
+    }
+    bool Drawn() const { return !overlay.GetDrawList().vertices.empty(); }
+    int ShownWarships() {
+        int shown = 0;
+        for (Warship* ship : Live(battle.Gm().warshipCache)) shown += ship->GetGameObject().IsActiveSelf() ? 1 : 0;
+        return shown;
+    }
+};
+
+TEST(DebugOverlay, ReadsTheMissionTheTiltAndTheSpeedAsFractionsOfTopSpeed) {
+    OverlayBattle game;
+    GameManager& gm = game.battle.Gm();
+    Airplane& plane = game.battle.Plane();
+    plane.topSpeed = 120.0f;
+    plane.relativeVel = Vector3(0.0f, 0.0f, 45.6f);
+    GameManager::DebugReadout readout = gm.GetDebugReadout();
+    EXPECT_EQ(readout.mission, "Searching Mission..");
+    EXPECT_EQ(readout.input, "INPUT: (0.0, 0.0, 0.0)") << "the pointer rests at the centre";
+    EXPECT_EQ(readout.velocity, "Velocity: (0.0, 0.0, 0.4)");
+    EXPECT_EQ(readout.speed, "Speed: 46/120");
+
+    plane.topSpeed = 137.5f;
+    plane.relativeVel = Vector3(-13.75f, 6.875f, -0.4f);
+    readout = gm.GetDebugReadout();
+    EXPECT_EQ(readout.velocity, "Velocity: (-0.1, 0.1, 0.0)") << "no minus sign on a zero";
+    EXPECT_EQ(readout.speed, "Speed: 0/137.5");
+}
+
+TEST(DebugOverlay, NamesTheRunningMission) {
+    OverlayBattle game(true);
+    GameMissions& missions = *GameMissions::Instance;
+    const std::pair<GameMissions::MissionType, const char*> cases[] = {
+        {GameMissions::MissionType::fight, "Mission: fight"},
+        {GameMissions::MissionType::escort, "Mission: escort"},
+        {GameMissions::MissionType::locate, "Mission: locate"},
+        {GameMissions::MissionType::none, "Searching Mission.."},
+    };
+    for (const auto& [type, text] : cases) {
+        missions.currentMission = type;
+        EXPECT_EQ(game.battle.Gm().GetDebugReadout().mission, text);
+    }
+}
+
+TEST(DebugOverlay, BackQuoteShowsItAndAgainRemovesItAndItsButtons) {
+    OverlayBattle game;
+    EXPECT_FALSE(game.Drawn()) << "players never see it";
+    game.PressBackQuote();
+    ASSERT_TRUE(game.battle.Gm().debug);
+    EXPECT_TRUE(game.Drawn());
+    const int fleet = game.ShownWarships();
+    ASSERT_GT(fleet, 0);
+    game.ClickRow(4);
+    EXPECT_EQ(game.ShownWarships(), 0) << "\"Warships\" hides the fleet";
+    game.ClickRow(4);
+    EXPECT_EQ(game.ShownWarships(), fleet) << "and shows it again";
+    game.PressBackQuote();
+    EXPECT_FALSE(game.Drawn());
+    game.ClickRow(4);
+    EXPECT_EQ(game.ShownWarships(), fleet) << "a hidden overlay's buttons cannot be clicked";
 }
 
 }  // namespace

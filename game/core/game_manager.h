@@ -10,6 +10,7 @@
 // Log lines carry the "[GameManager] " tag.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -122,10 +123,21 @@ public:
     void SoundBulletImpact();
     void ToggleWarships();
 
+    // The developer overlay's four read-outs, as its boxes show them.
+    struct DebugReadout {
+        std::string mission;
+        std::string input;
+        std::string velocity;
+        std::string speed;
+    };
+    DebugReadout GetDebugReadout() const;
+
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // The developer overlay while `debug` is set (game_manager_debug.cpp).
+    void OnGUI() override;
 
 private:
     void ApplyStoredSettings();
