@@ -100,6 +100,7 @@ void AirplaneGraphics::UpdateDeathEffects(const Airplane& _plane) {
         whistle->SetTime(engine::Random::Range(0.1f * length, 0.5f * length));
         whistle->Play();
     }
+    for (engine::ParticleSystem* burst : engine::Live(explosionParticles)) burst->Play();
     smoke->Play();
 }
 

@@ -4,7 +4,8 @@
 // the banking and pitching seen on screen are drawn here from the aircraft's
 // sideways and vertical drift; it also moves ailerons, rotor wire and rotors,
 // fades the wing-tip trails with drift, keeps the engine sound's pitch on the
-// forward speed and starts the falling whistle and smoke once per death.
+// forward speed and starts the falling whistle and smoke once per death, with
+// a burst of fire and debris where the aircraft was hit.
 // Distant aircraft skip the costly parts: trails beyond 1000 units from the
 // player, rotors beyond 300 (smoothed distance). Reads Airplane, never writes it.
 #pragma once
@@ -41,6 +42,8 @@ public:
     engine::Ref<engine::AudioSource> distanceSound;
     engine::Ref<engine::AudioSource> whistleSound;
     engine::Ref<engine::ParticleSystem> smokeParticle;
+    // The burst of a kill (fire and debris), played once when the smoke starts.
+    std::vector<engine::Ref<engine::ParticleSystem>> explosionParticles;
 
     engine::Animator* GetAnimator() const { return myAnim.Get(); }
 

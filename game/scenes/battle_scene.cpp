@@ -238,6 +238,7 @@ ModelBuild BuildModelTemplate(Scene& _scene, AircraftType _type, const GunTuning
     graphics->distanceSound->SetMaxDistance(ENGINE_SOUNDS.distantMaxDistance);
     graphics->whistleSound = AddSound(*root, "sounds/whistle_fall", ENGINE_SOUNDS.whistleVolume, false, 0.6f);
     graphics->smokeParticle = parts.smoke;
+    graphics->explosionParticles.assign(parts.explosion.begin(), parts.explosion.end());
     if (_guns) AddGun(*root, parts, *_guns);
     return {root, parts.colliderSize};
 }

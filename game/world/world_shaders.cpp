@@ -363,7 +363,10 @@ std::vector<engine::ShaderDesc> WorldShaderDescs() {
         out.push_back(clouds);
     }
 
-    engine::ShaderDesc wake = MeshShader(WAKE_SHADER, WAKE_FRAGMENT, BlendMode::Alpha, 3000, {"_MainTex"});
+    // Drawn right after the sea, on it, so it needs no depth test (which would
+    // flicker against the sea far away) and everything else covers it.
+    engine::ShaderDesc wake = MeshShader(WAKE_SHADER, WAKE_FRAGMENT, BlendMode::Alpha, 1995, {"_MainTex"});
+    wake.depthTest = false;
     wake.floatsAndVectors = {{"_Color", C(0.9f, 0.94f, 0.96f, 0.8f)}, {"_Flow", F(0.3f)}};
     out.push_back(wake);
 

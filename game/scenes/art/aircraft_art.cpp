@@ -22,6 +22,8 @@ namespace {
 // Shells drop out below the guns, a little forward; smoke streams back from the engine.
 const Quaternion SHELL_EJECT_AIM = Quaternion::Euler(80, 0, 0);
 const Quaternion SMOKE_AIM = Quaternion::Euler(0, 180, 0);
+// A burst throws its fire and pieces upwards and outwards.
+const Quaternion BURST_AIM = Quaternion::Euler(-90, 0, 0);
 
 const AircraftDesign& GetDesign(ArtLibrary& _lib, AircraftModel _model) {
     const int index = static_cast<int>(_model);
@@ -64,8 +66,8 @@ void AddRotors(Scene& _scene, Transform& _body, const AircraftDesign& _d, const 
     for (size_t i = 0; i < _d.propellers.size(); ++i) {
         const std::string n = std::to_string(i);
         GameObject* hub = AddMeshObject(_scene, _body, "Rotor_hub_" + n, _d.hub, _lib.plain, _d.propellers[i]);
-        GameObject* disc = AddMeshObject(_scene, _body, "Rotor_" + n, _d.blades, _lib.plain, _d.propellers[i]);
-        AddMeshObject(_scene, disc->GetTransform(), "Rotor_blur_" + n, _d.blur, _lib.propBlur);
+        // At speed the blades read as a blurred disc; its streaks turn with the rotor.
+        GameObject* disc = AddMeshObject(_scene, _body, "Rotor_" + n, _d.blur, _lib.propBlur, _d.propellers[i]);
         _parts.rotors.push_back(&hub->GetTransform());
         _parts.rotors.push_back(&disc->GetTransform());
     }
@@ -115,6 +117,10 @@ AircraftParts BuildAircraft(Scene& _scene, Transform& _body, AircraftModel _mode
     AddGuns(_scene, body, d, lib, parts);
     parts.smoke = AddEmitter(_scene, body, "EngineSmoke", d.engineSmoke, SMOKE_AIM,
                              [&lib](engine::ParticleSystem& _p) { SetUpEngineSmoke(_p, lib); });
+    parts.explosion = {AddEmitter(_scene, body, "Fireball", d.engineSmoke, BURST_AIM,
+                                  [&lib](engine::ParticleSystem& _p) { SetUpFireball(_p, lib); }),
+                       AddEmitter(_scene, body, "Debris", Vector3::zero(), BURST_AIM,
+                                  [&lib](engine::ParticleSystem& _p) { SetUpDebris(_p, lib); })};
     parts.colliderSize = d.colliderSize;
     return parts;
 }

@@ -3,6 +3,7 @@
 #include "game/scenes/art/livery.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace art {
 
@@ -17,7 +18,7 @@ namespace {
 
 // The aileron's thickness at its hinge, against the wing's own thickness there.
 constexpr float AILERON_THICKNESS = 0.45f;
-constexpr int DISC_SEGMENTS = 20;
+constexpr int DISC_SEGMENTS = 24;
 
 WingSection Blend(const WingSection& _a, const WingSection& _b, float _t) {
     auto lerp = [_t](float _u, float _v) { return _u + (_v - _u) * _t; };
@@ -84,31 +85,25 @@ std::shared_ptr<Mesh> Spinner(float _radius, float _length, Color _color) {
     return s.Build("Spinner");
 }
 
-std::shared_ptr<Mesh> Propeller(int _count, float _radius, float _chord, Color _blade, Color _tip) {
-    Sculpt s;
-    const auto box = Primitives::Box();
-    const float root = _radius * 0.12f;
-    const float tipLength = _radius * 0.1f;
-    const float bladeLength = _radius - root - tipLength;
-    for (int k = 0; k < _count; ++k) {
-        const Quaternion turn = Quaternion::Euler(0, 0, 360.0f * static_cast<float>(k) / static_cast<float>(_count));
-        // Blades are pitched about their own length so they read as blades, not spokes.
-        const Quaternion pitch = Quaternion::Euler(0, 28, 0);
-        const Matrix4x4 place = Matrix4x4::Rotate(turn);
-        s.Add(*box, place * Matrix4x4::TRS({0, root + bladeLength * 0.5f, 0}, pitch, {_chord, bladeLength, 0.05f}),
-              _blade);
-        s.Add(*box,
-              place * Matrix4x4::TRS({0, _radius - tipLength * 0.5f, 0}, pitch, {_chord * 0.85f, tipLength, 0.05f}),
-              _tip);
+std::shared_ptr<Mesh> PropellerDisc(float _radius, Color _blade, Color _tip) {
+    // Rings out from the hub: the blades' colour, then their painted tips. The
+    // texture coordinates are polar (u round the disc, v out from the centre).
+    const float rings[] = {0.1f, 0.84f, 0.88f, 1.0f};
+    const Color colors[] = {_blade, _blade, _tip, _tip};
+    auto m = std::make_shared<Mesh>("PropellerDisc");
+    for (int k = 0; k <= DISC_SEGMENTS; ++k) {
+        const float u = static_cast<float>(k) / DISC_SEGMENTS, a = u * 2.0f * engine::Mathf::PI;
+        for (int r = 0; r < 4; ++r)
+            m->Vertices().push_back({Vector3(std::cos(a), std::sin(a), 0.0f) * (_radius * rings[r]), Vector3::forward(),
+                                     {u, rings[r]}, colors[r]});
     }
-    return s.Build("Propeller");
-}
-
-std::shared_ptr<Mesh> PropellerDisc(float _radius) {
-    Sculpt s;
-    s.Add(*Primitives::Cylinder(_radius, 0.01f, DISC_SEGMENTS), Vector3::zero(), Quaternion::Euler(90, 0, 0),
-          Vector3::one(), Color::white());
-    return s.Build("PropellerDisc");
+    for (uint32_t k = 0; k < static_cast<uint32_t>(DISC_SEGMENTS); ++k)
+        for (uint32_t r = 0; r < 3; ++r) {
+            const uint32_t a = k * 4 + r, b = a + 4;
+            for (uint32_t i : {a, b, b + 1, a, b + 1, a + 1}) m->Indices().push_back(i);
+        }
+    m->Apply();
+    return m;
 }
 
 Matrix4x4 AlongZ(Vector3 _from, float _length, float _radius) {

@@ -43,11 +43,9 @@ engine::Quaternion FrameAlong(engine::Vector3 _axis);
 
 // Spinner: a cone with its base at the origin and its tip `_length` ahead.
 std::shared_ptr<engine::Mesh> Spinner(float _radius, float _length, engine::Color _color);
-// `_count` blades round z in the xy plane, with coloured tips.
-std::shared_ptr<engine::Mesh> Propeller(int _count, float _radius, float _chord, engine::Color _blade,
-                                        engine::Color _tip);
-// The disc swept by the blades, for the translucent blur.
-std::shared_ptr<engine::Mesh> PropellerDisc(float _radius);
+// The disc a propeller at speed sweeps, in the xy plane: the blades' colour
+// with a ring of their tips' colour at the rim, for the translucent blur.
+std::shared_ptr<engine::Mesh> PropellerDisc(float _radius, engine::Color _blade, engine::Color _tip);
 
 // A cylinder along z from `_from` to `_to`.
 engine::Matrix4x4 AlongZ(engine::Vector3 _from, float _length, float _radius);

@@ -37,6 +37,7 @@ struct AircraftParts {
     std::vector<engine::ParticleSystem*> muzzleFlashes;  // one per muzzle, same order
     engine::ParticleSystem* shellEject = nullptr;     // one particle per shot
     engine::ParticleSystem* smoke = nullptr;          // smoke trail of a dying aircraft (stopped)
+    std::vector<engine::ParticleSystem*> explosion;    // fireball and debris of a kill, played once (stopped)
     engine::Vector3 colliderSize;                      // a box that covers the airframe, for the scene's collider
 };
 

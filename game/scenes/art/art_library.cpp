@@ -15,8 +15,15 @@ constexpr float PAINT_SPECULAR = 0.25f;
 constexpr float HELLCAT_SPECULAR = 0.4f;
 constexpr float PLAIN_SPECULAR = 0.15f;
 constexpr float SHIP_SPECULAR = 0.08f;
-constexpr Color PROP_BLUR = {0.2f, 0.19f, 0.18f, 0.45f};
-constexpr Color WING_TRAIL = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color PROP_BLUR = {1.0f, 1.0f, 1.0f, 1.0f};  // the texture and the disc's colours give the look
+// Vapour is thin: even the strongest trail lets the sky through.
+constexpr Color WING_TRAIL = {0.9f, 0.93f, 1.0f, 0.45f};
+constexpr Color FIREBALL = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color DEBRIS = {0.1f, 0.09f, 0.08f, 1.0f};
+constexpr Color WAKE = {0.9f, 0.94f, 0.96f, 0.85f};
+// The sea draws first and the wakes lie on it before anything stands on the sea.
+constexpr int SEA_QUEUE = 1990;
+constexpr int WAKE_QUEUE = 1995;
 constexpr Color MUZZLE_FLASH = {1.0f, 0.78f, 0.35f, 1.0f};
 constexpr Color SHELL_CASE = {0.85f, 0.68f, 0.3f, 1.0f};
 constexpr Color DYE = {0.7f, 1.0f, 0.25f, 0.8f};
@@ -61,9 +68,23 @@ void MakeMaterials(ArtLibrary& _lib) {
     _lib.l2d = Lit("art_l2d", PAINT_SPECULAR, _lib.l2dTexture.get());
     _lib.ship = Lit("art_ship", SHIP_SPECULAR, _lib.deckTexture.get());
     _lib.sea = Material::Create(world::OCEAN_SHADER, "art_sea");
+    _lib.sea->SetRenderQueue(SEA_QUEUE);
 
-    _lib.propBlur = Blended("Transparent", "art_prop_blur", PROP_BLUR, true);
+    _lib.vapourTexture = PaintVapourTexture();
+    _lib.propellerTexture = PaintPropellerBlur();
+    _lib.foamTexture = PaintWakeFoam();
+    _lib.propBlur = Blended("Transparent", "art_prop_blur", PROP_BLUR, false);
+    _lib.propBlur->SetMainTexture(_lib.propellerTexture.get());
     _lib.wingTrail = Blended("Additive", "art_wing_trail", WING_TRAIL, false);
+    _lib.wingTrail->SetMainTexture(_lib.vapourTexture.get());
+    // Blended rather than added, so the fire shows against the pale horizon and darkens into smoke.
+    _lib.fireball = Blended("Transparent", "art_fireball", FIREBALL, true);
+    _lib.fireball->SetFloat("_Fog", 0.0f);  // fire glows through the haze
+    _lib.debris = Blended("Transparent", "art_debris", DEBRIS, true);
+    _lib.wake = Material::Create(world::WAKE_SHADER, "art_wake");
+    _lib.wake->SetColor(WAKE);
+    _lib.wake->SetMainTexture(_lib.foamTexture.get());
+    _lib.wake->SetRenderQueue(WAKE_QUEUE);
     _lib.muzzleFlash = Blended("Additive", "art_muzzle_flash", MUZZLE_FLASH, true);
     _lib.shellCase = Blended("Transparent", "art_shell_case", SHELL_CASE, true);
     _lib.engineSmoke = Blended("Transparent", "art_engine_smoke", Color::white(), true);

@@ -35,15 +35,17 @@ struct ArtLibrary {
     std::shared_ptr<engine::Material> water;
     std::shared_ptr<engine::Material> sky;
     std::shared_ptr<engine::Material> clouds, cloudsHQ;  // performance and quality looks
+    std::shared_ptr<engine::Material> fireball, debris, wake;
 
     // Textures the materials point at; kept alive here.
+    std::shared_ptr<engine::Texture> vapourTexture, propellerTexture, foamTexture;
     std::shared_ptr<engine::Texture> zeroTexture, hellcatTexture, l2dTexture, deckTexture, seaTexture, skyTexture,
         cloudTexture;
 
     // Models, made on first use (indexed by AircraftModel and ShipModel).
     std::shared_ptr<const AircraftDesign> aircraft[3];
     std::shared_ptr<const ShipDesign> ships[2];
-    std::shared_ptr<engine::Mesh> tracer, raft, dyePatch, seaSurface, cloudPlane;
+    std::shared_ptr<engine::Mesh> tracer, raft, dyePatch, seaSurface, cloudPlane, wakeStrip;
 };
 
 // The scene's library, made on the first call in that scene.

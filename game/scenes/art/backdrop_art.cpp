@@ -104,9 +104,9 @@ std::shared_ptr<engine::Texture> PaintSkyPanorama() {
     for (int x = 0; x < PANORAMA_WIDTH; ++x) {
         const float u = static_cast<float>(x) / PANORAMA_WIDTH;
         // The banks' skyline: long ranges of cloud with towers on them.
-        const float range = TileFbm(u, 0.5f, 7, 4, 21);
-        const float towers = TileNoise(u, 0.5f, 53, 1, 22);
-        const float top = 0.05f + 0.35f * Clamp01((range - 0.4f) * 2.2f) * (0.6f + 0.6f * towers);
+        const float range = TileFbm(u, 0.5f, 19, 4, 21);
+        const float towers = TileNoise(u, 0.5f, 97, 1, 22);
+        const float top = 0.04f + 0.3f * Clamp01((range - 0.42f) * 2.5f) * (0.5f + 0.7f * towers);
         for (int y = 0; y < PANORAMA_HEIGHT; ++y) {
             const float v = (static_cast<float>(y) + 0.5f) / PANORAMA_HEIGHT;
             const float puff = TileFbm(u, v * 0.125f, 32, 3, 23);

@@ -22,7 +22,6 @@ struct AircraftDesign {
     std::shared_ptr<engine::Mesh> aileron;  // hinge at the origin, chord along -z; both sides share it
     AileronHinge hinges[2];                 // left, right
     std::shared_ptr<engine::Mesh> hub;      // spinner, nose along +z
-    std::shared_ptr<engine::Mesh> blades;   // propeller in the xy plane
     std::shared_ptr<engine::Mesh> blur;     // the disc the spinning blades sweep
     std::vector<engine::Vector3> propellers;  // hub positions
     engine::Vector3 wingTips[2];              // left, right trailing tips
@@ -57,5 +56,10 @@ std::shared_ptr<engine::Texture> PaintDeckTexture();
 std::shared_ptr<engine::Texture> PaintSkyPanorama();
 std::shared_ptr<engine::Texture> PaintCloudCover();
 std::shared_ptr<engine::Texture> PaintWaveSlopes();
+// The effects' textures: the wing-tip vapour (its alpha forms behind the tip and
+// fades towards the tail), a propeller's blur (polar) and a wake's foam (red).
+std::shared_ptr<engine::Texture> PaintVapourTexture();
+std::shared_ptr<engine::Texture> PaintPropellerBlur();
+std::shared_ptr<engine::Texture> PaintWakeFoam();
 
 }  // namespace art

@@ -42,9 +42,24 @@ constexpr float FUNNEL_SIZE = 7.0f;
 constexpr Color FUNNEL_FRESH = {0.12f, 0.12f, 0.12f, 0.85f};
 constexpr Color FUNNEL_OLD = {0.45f, 0.44f, 0.43f, 0.0f};
 
-// Wing-tip vapour.
+// Wing-tip vapour: a thin wisp (its texture forms it behind the tip and thins it out).
 constexpr float TRAIL_TIME = 0.7f;
-constexpr float TRAIL_WIDTH = 0.25f;
+constexpr float TRAIL_WIDTH = 0.14f;
+
+// An aircraft shot down: a short ball of fire that swells and darkens where it
+// burst, and pieces of airframe thrown out and falling away.
+constexpr float FIREBALL_DURATION = 0.12f;
+constexpr float FIREBALL_RATE = 220.0f;
+constexpr float FIREBALL_LIFETIME = 0.9f;
+constexpr float FIREBALL_SIZE = 11.0f;
+constexpr Color FIRE_HOT = {1.0f, 0.92f, 0.55f, 1.0f};
+constexpr Color FIRE_ORANGE = {1.0f, 0.45f, 0.08f, 0.95f};
+constexpr Color FIRE_OUT = {0.18f, 0.14f, 0.12f, 0.0f};
+constexpr float DEBRIS_DURATION = 0.08f;
+constexpr float DEBRIS_RATE = 260.0f;
+constexpr float DEBRIS_SPEED = 28.0f;
+constexpr float DEBRIS_LIFETIME = 1.8f;
+constexpr float DEBRIS_SIZE = 0.5f;
 
 // Splash: a white column, a wide spray and a mist that hangs at its foot.
 constexpr float COLUMN_DURATION = 0.35f;
@@ -153,6 +168,42 @@ void SetUpWingTrail(engine::TrailRenderer& _t, const ArtLibrary& _lib) {
     _t.maxPoints = 64;
     _t.material = _lib.wingTrail;
     _t.SetEnabled(false);
+}
+
+void SetUpFireball(ParticleSystem& _p, const ArtLibrary& _lib) {
+    OneShot(_p, FIREBALL_DURATION, FIREBALL_RATE);
+    _p.playOnAwake = false;
+    _p.startLifetime = FIREBALL_LIFETIME;
+    _p.startSpeed = 9.0f;
+    _p.startSpeedRandom = 5.0f;
+    _p.startSize = FIREBALL_SIZE;
+    _p.startSizeRandom = 2.0f;
+    _p.shapeAngle = 80.0f;
+    _p.shapeRadius = 2.0f;
+    _p.drag = 2.5f;
+    _p.gravityModifier = -0.1f;
+    _p.simulationSpace = SimulationSpace::World;
+    _p.colorOverLifetime = {{{0.0f, FIRE_HOT}, {0.3f, FIRE_ORANGE}, {1.0f, FIRE_OUT}}};
+    _p.sizeOverLifetime = Curve::Linear(0.6f, 2.4f);
+    _p.maxParticles = 32;
+    _p.material = _lib.fireball;
+}
+
+void SetUpDebris(ParticleSystem& _p, const ArtLibrary& _lib) {
+    OneShot(_p, DEBRIS_DURATION, DEBRIS_RATE);
+    _p.playOnAwake = false;
+    _p.startLifetime = DEBRIS_LIFETIME;
+    _p.startSpeed = DEBRIS_SPEED;
+    _p.startSpeedRandom = 12.0f;
+    _p.startSize = DEBRIS_SIZE;
+    _p.startSizeRandom = 0.3f;
+    _p.shapeAngle = 85.0f;
+    _p.gravityModifier = 1.0f;
+    _p.drag = 0.4f;
+    _p.simulationSpace = SimulationSpace::World;
+    _p.colorOverLifetime = FadeInOut(Color::white(), {1, 1, 1, 0});
+    _p.maxParticles = 24;
+    _p.material = _lib.debris;
 }
 
 void SetUpSplashColumn(ParticleSystem& _p, const ArtLibrary& _lib) {

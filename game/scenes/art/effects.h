@@ -1,5 +1,6 @@
 // Particle and trail presets of the battle's art: how muzzle flashes, ejected
-// shells, engine and funnel smoke, wing-tip vapour and splashes look and move.
+// shells, engine and funnel smoke, wing-tip vapour, the burst of an aircraft
+// shot down and splashes look and move.
 // Each preset fills in an emitter that a builder has just added.
 #pragma once
 
@@ -17,6 +18,8 @@ void SetUpShellEject(engine::ParticleSystem& _p, const ArtLibrary& _lib);
 void SetUpEngineSmoke(engine::ParticleSystem& _p, const ArtLibrary& _lib);
 void SetUpFunnelSmoke(engine::ParticleSystem& _p, const ArtLibrary& _lib, float _scale);
 void SetUpWingTrail(engine::TrailRenderer& _t, const ArtLibrary& _lib);
+void SetUpFireball(engine::ParticleSystem& _p, const ArtLibrary& _lib);
+void SetUpDebris(engine::ParticleSystem& _p, const ArtLibrary& _lib);
 void SetUpSplashColumn(engine::ParticleSystem& _p, const ArtLibrary& _lib);
 void SetUpSplashSpray(engine::ParticleSystem& _p, const ArtLibrary& _lib);
 void SetUpSplashMist(engine::ParticleSystem& _p, const ArtLibrary& _lib);

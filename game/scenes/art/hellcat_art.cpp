@@ -154,8 +154,7 @@ AircraftDesign DesignHellcat() {
     d.body = body.Build("Hellcat_body");
 
     d.hub = Spinner(0.3f, 0.42f, SPINNER);
-    d.blades = Propeller(3, PROPELLER_RADIUS, 0.26f, BLADE, BLADE_TIP);
-    d.blur = PropellerDisc(PROPELLER_RADIUS);
+    d.blur = PropellerDisc(PROPELLER_RADIUS, BLADE, BLADE_TIP);
     d.propellers = {PROPELLER_HUB};
     d.shellEject = {0.0f, -0.8f, 1.0f};
     d.engineSmoke = {0.0f, -0.4f, 2.7f};

@@ -145,8 +145,7 @@ AircraftDesign DesignL2D() {
     d.body = body.Build("L2D_body");
 
     d.hub = Spinner(0.28f, 0.5f, SPINNER);
-    d.blades = Propeller(3, PROPELLER_RADIUS, 0.24f, BLADE, BLADE_TIP);
-    d.blur = PropellerDisc(PROPELLER_RADIUS);
+    d.blur = PropellerDisc(PROPELLER_RADIUS, BLADE, BLADE_TIP);
     d.propellers = {{-PROPELLER_HUB.x, PROPELLER_HUB.y, PROPELLER_HUB.z}, PROPELLER_HUB};
     d.shellEject = Vector3::zero();
     d.engineSmoke = {NACELLE_X, -0.5f, 3.5f};

@@ -29,6 +29,11 @@ constexpr float HULL_BOTTOM_Y = -5.0f;   // the hull goes this far below the wat
 // Smoke leans back towards the stern, as if the ship were under way.
 const Quaternion SMOKE_AIM = Quaternion::Euler(-110, 0, 0);
 
+// The wake: foam from the stern aft, spreading as it goes, a few hull lengths long.
+constexpr int WAKE_SEGMENTS = 12;
+constexpr float WAKE_LENGTH_IN_HULLS = 3.0f;
+constexpr float WAKE_END_WIDTH_IN_BEAMS = 3.5f;
+
 // Carrier, in metres.
 constexpr float CARRIER_DECK_Y = 16.0f;
 constexpr float DECK_THICKNESS = 0.8f;
@@ -241,10 +246,41 @@ std::shared_ptr<engine::Texture> PaintDeckTexture() {
     return tex;
 }
 
+namespace {
+
+// One strip for every ship: a beam wide at the stern (z 0), running one unit aft
+// to its end; u across, v along. Each ship scales it to its own hull.
+std::shared_ptr<engine::Mesh> WakeStrip() {
+    auto m = std::make_shared<engine::Mesh>("WakeStrip");
+    for (int i = 0; i <= WAKE_SEGMENTS; ++i) {
+        const float v = static_cast<float>(i) / WAKE_SEGMENTS;
+        const float half = 0.5f * (1.0f + (WAKE_END_WIDTH_IN_BEAMS - 1.0f) * std::sqrt(v));
+        for (float side : {-1.0f, 1.0f})
+            m->Vertices().push_back({Vector3(side * half, 0.0f, -v), Vector3::up(), {side < 0.0f ? 0.0f : 1.0f, v}});
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(WAKE_SEGMENTS); ++i) {
+        const uint32_t a = i * 2, b = a + 2;
+        for (uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) m->Indices().push_back(k);
+    }
+    m->Apply();
+    return m;
+}
+
+void AddWake(engine::Scene& _scene, engine::Transform& _root, const ShipDesign& _d, ArtLibrary& _lib) {
+    if (!_lib.wakeStrip) _lib.wakeStrip = WakeStrip();
+    const float length = _d.hullSize.z;
+    engine::GameObject* wake = AddMeshObject(_scene, _root, "Wake", _lib.wakeStrip, _lib.wake,
+                                             Vector3(_d.hullCenter.x, 0.0f, _d.hullCenter.z - length * 0.5f));
+    wake->GetTransform().SetLocalScale(Vector3(_d.hullSize.x, 1.0f, length * WAKE_LENGTH_IN_HULLS));
+}
+
+}  // namespace
+
 ShipParts BuildShip(engine::Scene& _scene, engine::Transform& _root, ShipModel _model) {
     ArtLibrary& lib = GetArtLibrary(_scene);
     const ShipDesign& d = GetDesign(lib, _model);
     AddMeshObject(_scene, _root, _model == ShipModel::Carrier ? "Carrier" : "Destroyer", d.hull, lib.ship);
+    AddWake(_scene, _root, d, lib);
     const float scale = _model == ShipModel::Carrier ? CARRIER_SMOKE_SCALE : 1.0f;
     ShipParts parts;
     parts.smoke = AddEmitter(_scene, _root, "FunnelSmoke", d.funnelTop, SMOKE_AIM,

@@ -216,8 +216,7 @@ AircraftDesign DesignZero() {
     d.body = body.Build("Zero_body");
 
     d.hub = Spinner(0.24f, 0.55f, METAL);
-    d.blades = Propeller(3, PROPELLER_RADIUS, 0.2f, BLADE, BLADE_TIP);
-    d.blur = PropellerDisc(PROPELLER_RADIUS);
+    d.blur = PropellerDisc(PROPELLER_RADIUS, BLADE, BLADE_TIP);
     d.propellers = {PROPELLER_HUB};
     d.muzzles = MUZZLES;
     d.shellEject = {0.0f, -0.55f, 1.2f};
