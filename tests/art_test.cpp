@@ -206,7 +206,7 @@ TEST(AircraftArt, ATemplateCloneKeepsItsEffectsQuiet) {
     h.Frames(2);
     std::vector<ParticleSystem*> systems;
     clone->GetComponentsInChildren<ParticleSystem>(systems, true);
-    ASSERT_EQ(systems.size(), 6u) << "four flashes, the shell ejection and the smoke";
+    ASSERT_EQ(systems.size(), 8u) << "four flashes, the shell ejection, the smoke, and a kill's fire and debris";
     for (const ParticleSystem* p : systems) EXPECT_EQ(p->GetParticleCount(), 0) << p->GetGameObject().GetName();
     std::vector<TrailRenderer*> trails;
     clone->GetComponentsInChildren<TrailRenderer>(trails, true);
@@ -295,8 +295,12 @@ TEST(ShipArt, HullsAreToScaleWithSmokeAndACoveringBox) {
         EXPECT_LE(parts.hullSize.z, c.maxLength);
         std::vector<MeshFilter*> filters;
         root->GetGameObject().GetComponentsInChildren<MeshFilter>(filters, true);
-        ASSERT_EQ(filters.size(), 1u) << "a ship is one merged mesh";
+        ASSERT_EQ(filters.size(), 2u) << "a ship is one merged mesh and its wake";
         const auto b = filters[0]->GetSharedMesh()->GetBounds();
+        const auto wake = filters[1]->GetComponent<MeshRenderer>()->GetWorldBounds();
+        EXPECT_NEAR(wake.center.y, 0.0f, 0.01f) << "the wake lies on the sea";
+        EXPECT_LT(wake.Max().z, b.center.z - b.extents.z + 1.0f) << "and runs aft from the stern";
+        EXPECT_GT(wake.extents.z, b.extents.z) << "longer than the hull";
         EXPECT_NEAR(parts.hullCenter.z, b.center.z, 5.0f);
         EXPECT_GE(parts.hullSize.z, b.extents.z * 2.0f - 6.0f) << "the box spans the hull's length";
         EXPECT_GE(parts.hullSize.x, 2.0f * b.extents.x * 0.9f);

@@ -271,3 +271,32 @@ TEST(ScreenEffects, RainRunsOnlyInsideTheCloudBand) {
     b.Seconds(3.5f);
     EXPECT_EQ(rain.strength, 1.0f) << "full rain after four seconds in the band";
 }
+
+TEST(KillBurst, AShotDownAircraftBurstsOnceAsItsSmokeStarts) {
+    TinyBattle b;
+    std::vector<ParticleSystem*> bursts;
+    b.options.extra = [&](Scene& _s) {
+        GameObject* model = _s.Find("GameManager")->GetComponent<GameManager>()->airplaneTemplates[1].Get();
+        AirplaneGraphics* graphics = model->GetComponent<AirplaneGraphics>();
+        for (const char* name : {"Fireball", "Debris"}) {
+            ParticleSystem* p = _s.CreateObject(name, &model->GetTransform())->AddComponent<ParticleSystem>();
+            p->playOnAwake = false;
+            p->looping = false;
+            p->duration = 0.1f;
+            graphics->explosionParticles.push_back(p);
+        }
+    };
+    b.Start();
+    b.Gm().SummonAirEnemy(1);
+    b.Frames(2);
+    Airplane& enemy = b.Enemy(0);
+    AirplaneGraphics& g = *enemy.GetGraphics();
+    ASSERT_EQ(g.explosionParticles.size(), 2u);
+    for (auto& burst : g.explosionParticles) EXPECT_FALSE(burst->IsPlaying()) << "quiet while it flies";
+    enemy.health = 0.0f;
+    b.Frame();
+    for (auto& burst : g.explosionParticles) EXPECT_TRUE(burst->IsAlive()) << burst->GetGameObject().GetName();
+    b.Seconds(1.0f);
+    EXPECT_TRUE(g.smokeParticle->IsPlaying());
+    for (auto& burst : g.explosionParticles) EXPECT_FALSE(burst->IsPlaying()) << "a short burst, not played again";
+}
