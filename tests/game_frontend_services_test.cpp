@@ -43,6 +43,7 @@
 #include "game/missions/game_missions.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/frontend_parts.h"
+#include "game/world/environment_control.h"
 #include "game/world/fly_camera.h"
 #include "game/world/random_audio_clip.h"
 #include "game/world/transform_constraint.h"
@@ -827,7 +828,12 @@ struct OverlayBattle {
     OverlaySystem overlay;
 
     explicit OverlayBattle(bool _withMissions = false) {
-        if (_withMissions) battle.options.beforeManager = [](Scene& _s) { _s.CreateObject("Missions")->AddComponent<GameMissions>(); };
+        battle.options.beforeManager = [_withMissions](Scene& _s) {
+            if (_withMissions) _s.CreateObject("Missions")->AddComponent<GameMissions>();
+            EnvironmentControl* world = _s.CreateObject("Environment")->AddComponent<EnvironmentControl>();
+            world->cloudTransform = &_s.CreateObject("Clouds")->GetTransform();
+            world->oceanTransform = &_s.CreateObject("Ocean")->GetTransform();
+        };
         battle.engine.AddSystem(&overlay);
         battle.Start();
     }
@@ -900,6 +906,10 @@ TEST(DebugOverlay, BackQuoteShowsItAndAgainRemovesItAndItsButtons) {
     EXPECT_EQ(game.ShownWarships(), 0) << "\"Warships\" hides the fleet";
     game.ClickRow(4);
     EXPECT_EQ(game.ShownWarships(), fleet) << "and shows it again";
+    const Scene& scene = *game.battle.engine.GetScene();
+    for (int row : {2, 3}) game.ClickRow(row);
+    EXPECT_FALSE(scene.Find("Clouds")->IsActiveSelf()) << "\"Cloud\" switches the clouds off";
+    EXPECT_FALSE(scene.Find("Ocean")->IsActiveSelf()) << "\"Ocean\" switches the sea off";
     game.PressBackQuote();
     EXPECT_FALSE(game.Drawn());
     game.ClickRow(4);

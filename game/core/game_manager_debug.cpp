@@ -14,10 +14,7 @@
 #include "game/flight/airplane.h"
 #include "game/flight/player.h"
 #include "game/missions/game_missions.h"
-#if __has_include("game/world/environment_control.h")
 #include "game/world/environment_control.h"
-#define VELMORA_HAS_ENVIRONMENT 1
-#endif
 
 namespace {
 
@@ -71,16 +68,10 @@ void GameManager::OnGUI() {
     GUI::SetColor(MISSION_TINT);
     GUI::Box(readout.mission);
     GUI::SetColor(CONTROLS_TINT);
-    [[maybe_unused]] const bool sky = GUI::Button("Sky");
-    [[maybe_unused]] const bool clouds = GUI::Button("Cloud");
-    [[maybe_unused]] const bool ocean = GUI::Button("Ocean");
-#ifdef VELMORA_HAS_ENVIRONMENT
-    if (EnvironmentControl* world = EnvironmentControl::Instance) {
-        if (sky) world->ToggleSky();
-        if (clouds) world->ToggleClouds();
-        if (ocean) world->ToggleOcean();
-    }
-#endif
+    EnvironmentControl* world = EnvironmentControl::Instance;
+    if (GUI::Button("Sky") && world) world->ToggleSky();
+    if (GUI::Button("Cloud") && world) world->ToggleClouds();
+    if (GUI::Button("Ocean") && world) world->ToggleOcean();
     if (GUI::Button("Warships")) ToggleWarships();
     GUI::Box(readout.input);
     GUI::Box(readout.velocity);
