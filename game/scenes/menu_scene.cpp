@@ -18,6 +18,7 @@
 #include "game/frontend/shop_manager.h"
 #include "game/frontend/turntable.h"
 #include "game/scenes/art/art.h"
+#include "game/scenes/battle_world.h"
 #include "game/scenes/frontend_ui.h"
 #include "game/scenes/scenes.h"
 
@@ -186,7 +187,7 @@ std::shared_ptr<engine::Material> BuildBackdrop(engine::Scene& _scene, const std
     camera->GetTransform().SetPosition(MENU_CAMERA.position);
     camera->GetTransform().SetEulerAngles(MENU_CAMERA.euler);
     camera->AddComponent<engine::Camera>()->SetFieldOfView(MENU_CAMERA.fieldOfView);
-    art::BuildBattleBackdrop(_scene);
+    BuildBattleWorld(_scene);
 
     auto paintMaterial = art::BuildZeroPaintMaterial(_paints);
     engine::GameObject* aircraft = _scene.CreateObject("BackdropZero");

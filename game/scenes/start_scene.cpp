@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/frontend/game_initial.h"
 #include "game/scenes/art/art.h"
+#include "game/scenes/battle_world.h"
 #include "game/scenes/frontend_ui.h"
 #include "game/scenes/scenes.h"
 
@@ -77,7 +78,7 @@ void BuildStartCamera(engine::Scene& _scene) {
     camera->GetTransform().SetPosition(START_CAMERA.position);
     camera->GetTransform().SetEulerAngles(START_CAMERA.euler);
     camera->AddComponent<engine::Camera>()->SetFieldOfView(START_CAMERA.fieldOfView);
-    art::BuildBattleBackdrop(_scene);
+    BuildBattleWorld(_scene);
 }
 
 }  // namespace
