@@ -83,6 +83,8 @@ TEST_F(WholeLoop, StartMenuBattleResultsAndBackToTheMenu) {
         << "the menu is built again after the battle";
     EXPECT_NE(out.find("[GameManager] played enough to show ads."), std::string::npos)
         << "a match past a minute leaves an advert due";
+    EXPECT_NE(out.find("[ShowAdverts] Ad Loaded: Interstitial_Android"), std::string::npos)
+        << "the menu after a long match shows an advert";
 
     // A second launch: the start screen, then the menu's main page with all kept.
     const fs::path again = folder_ / "again.txt";

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/game_utility.h"
+#include "game/frontend/advertising_manager.h"
 #include "game/frontend/shop_manager.h"
 
 using engine::PlayerPrefs;
@@ -45,11 +46,6 @@ float MainMenu::VolumeToDecibels(float _volume) {
 const char* MainMenu::LanguageName(Language _language) {
     const int index = static_cast<int>(_language);
     return index >= 0 && index < LANGUAGE_COUNT ? LANGUAGE_NAMES[index] : LANGUAGE_NAMES[0];
-}
-
-bool MainMenu::IsShowingAd() {
-    // The advert service joins the menu scene with the front end's services.
-    return false;
 }
 
 void MainMenu::Awake() {
@@ -174,7 +170,8 @@ void MainMenu::FadePages() {
     for (size_t i = 0; i < menus.size(); ++i) {
         engine::CanvasGroup& page = *menus[i];
         engine::GameObject& object = page.GetGameObject();
-        const bool wanted = static_cast<int>(i) == currentMenu && !showConfirm && !IsShowingAd();
+        const bool wanted =
+            static_cast<int>(i) == currentMenu && !showConfirm && !AdvertisingManager::Instance->IsShowingAd();
         page.SetAlpha(FadeTowards(page.GetAlpha(), wanted));
         if (wanted && !object.IsActiveSelf()) object.SetActive(true);
         if (!wanted && page.GetAlpha() == 0.0f && object.IsActiveSelf()) object.SetActive(false);

@@ -65,8 +65,6 @@ public:
     static float VolumeToDecibels(float _volume);
     // OFF, ENGLISH or JAPANESE.
     static const char* LanguageName(Language _language);
-    // Whether an advert hides the menu now.
-    static bool IsShowingAd();
 
     int GetCurMenu() const { return currentMenu; }
     bool ShowingConfirm() const { return showConfirm; }

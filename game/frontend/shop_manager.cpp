@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/game_utility.h"
+#include "game/frontend/advertising_manager.h"
 #include "game/frontend/main_menu.h"
 
 using engine::PlayerPrefs;
@@ -47,7 +48,7 @@ void ShopManager::Start() {
 
 void ShopManager::Update() {
     const MainMenu& menu = *MainMenu::Instance;
-    if (menu.ShowingConfirm() || menu.GetCurMenu() != MainMenu::MAIN_PAGE || MainMenu::IsShowingAd())
+    if (menu.ShowingConfirm() || menu.GetCurMenu() != MainMenu::MAIN_PAGE || AdvertisingManager::Instance->IsShowingAd())
         showPaintShop = false;
     const float step = GameUtility::MENU_TRANSITION_SPEED * engine::Time::DeltaTime();
     paintMenu->SetAlpha(engine::Mathf::MoveTowards(paintMenu->GetAlpha(), showPaintShop ? 1.0f : 0.0f, step));

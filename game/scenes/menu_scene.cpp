@@ -19,6 +19,7 @@
 #include "game/frontend/turntable.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_world.h"
+#include "game/scenes/frontend_parts.h"
 #include "game/scenes/frontend_ui.h"
 #include "game/scenes/scenes.h"
 
@@ -372,6 +373,6 @@ void BuildMenuScene(engine::Scene& _scene) {
                    BuildControlPage(_scene, c, *menu)};
     BuildPaintShop(_scene, c, *shop, paints);
     BuildConfirmPanel(_scene, *menu);
-    // FRONTEND-SERVICES: the music player, the advert objects and the debug
-    // overlay join here, from game/scenes/frontend_parts.h.
+    BuildMusicPlayer(_scene);
+    BuildAdvertisingManager(_scene);
 }

@@ -12,6 +12,7 @@
 #include "game/frontend/game_initial.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_world.h"
+#include "game/scenes/frontend_parts.h"
 #include "game/scenes/frontend_ui.h"
 #include "game/scenes/scenes.h"
 
@@ -105,4 +106,6 @@ void BuildStartScene(engine::Scene& _scene) {
     initial->privacyPanel = panel;
     initial->tapToGoText = prompt;
     initial->privacyUrl = PrivacyPageUrl();
+    // The advert service starts here, so it is ready when the menu asks for an advert.
+    BuildAdInitializer(_scene);
 }
