@@ -1,8 +1,12 @@
 // The battle's simulation cost: one frame of the real battle scene with ten
-// enemies in play, the escort flying and all 300 rounds of the ring in flight,
-// headless (no rendering), after a warm-up that fills every pool. Reports the
-// mean wall time of a frame and the heap allocations made per frame, counted by
-// a replacement global operator new. Last line:
+// enemies in play, the escort flying and all 300 rounds of the ring sent out,
+// headless (no rendering), after a warm-up that fills every pool and sees the
+// first mission begin. Each frame one more round is fired into an enemy, taking
+// turns, so contacts and their callbacks (damage, the hit mark, the round's
+// removal) are part of the cost; the enemies are healed each frame so that none
+// leaves the fight. Reports the mean wall time of a frame and the heap
+// allocations made per frame, counted by a replacement global operator new.
+// Last line:
 //   battle: frame_ms=<ms> allocs_per_frame=<n>
 #include <atomic>
 #include <chrono>
@@ -21,6 +25,7 @@
 #include "game/core/game_manager.h"
 #include "game/flight/airplane.h"
 #include "game/flight/bullet.h"
+#include "game/flight/enemy_plane.h"
 #include "game/flight/player.h"
 #include "game/scenes/scenes.h"
 
@@ -42,8 +47,12 @@ void* CountedAlignedAlloc(std::size_t _size, std::align_val_t _align) {
     throw std::bad_alloc();
 }
 
-constexpr int WARM_UP_FRAMES = 60 * 3;
+// Long enough for the first mission to have begun: starting it (its routines,
+// its radio call) allocates, and a battle frame in steady state must not.
+constexpr int WARM_UP_FRAMES = 60 * 12;
 constexpr int MEASURED_FRAMES = 60 * 3;
+// Far enough ahead of the target that the round's collider is on before it arrives.
+constexpr float FIRING_RANGE = 150.0f;
 
 // Sends every round of the ring out high above the fight, spread so that none
 // meets another before it expires after 4 s.
@@ -59,6 +68,34 @@ void LaunchAllRounds(GameManager& _gm) {
 
 void KeepThePlayerFlying() {
     if (Player::Instance && Player::Instance->GetMyPlane()) Player::Instance->GetMyPlane()->health = 100.0f;
+}
+
+// Fires a player's round at the `_turn`-th enemy in play (counting round), from
+// straight ahead of it.
+void FireIntoAnEnemy(GameManager& _gm, int _turn) {
+    const int inPlay = _gm.GetAirEnemyCount(false);
+    if (inPlay == 0) return;
+    int index = _turn % inPlay;
+    for (EnemyPlane* enemy : engine::Live(_gm.enemyAirplaneCache)) {
+        if (!enemy->GetGameObject().IsActiveSelf() || index-- > 0) continue;
+        const engine::Transform& t = enemy->GetTransform();
+        const engine::Vector3 muzzle = t.GetPosition() + t.Forward() * FIRING_RANGE;
+        _gm.GetBullet()->StartBullet(muzzle, (t.GetPosition() - muzzle).Normalized(), engine::Vector3::zero(), 800.0f,
+                                     true);
+        return;
+    }
+}
+
+// Heals the enemies in play; returns how many rounds had hit them since the last call.
+int HealTheEnemies(GameManager& _gm) {
+    int hits = 0;
+    for (EnemyPlane* enemy : engine::Live(_gm.enemyAirplaneCache)) {
+        if (!enemy->GetGameObject().IsActiveSelf()) continue;
+        Airplane* plane = enemy->GetComponent<Airplane>();
+        hits += static_cast<int>((Airplane::MAX_HEALTH - plane->health) / Bullet::DAMAGE + 0.5f);
+        plane->health = Airplane::MAX_HEALTH;
+    }
+    return hits;
 }
 
 }  // namespace
@@ -93,8 +130,14 @@ int main() {
     Input::BeginFrame(input);
     engine.LoadScene(2);
 
+    GameManager* battle = nullptr;
+    int fired = 0, hits = 0;
     auto frame = [&] {
         KeepThePlayerFlying();
+        if (battle) {
+            hits += HealTheEnemies(*battle);
+            FireIntoAnEnemy(*battle, fired++);
+        }
         Input::BeginFrame(input);
         engine.RunFrame(1.0 / 60.0);
     };
@@ -102,6 +145,7 @@ int main() {
     GameManager& gm = *GameManager::Instance;
     gm.SummonAirEnemy(GameManager::ENEMY_POOL_SIZE);
     gm.SummonEscortPlane();
+    battle = &gm;
     // The warm-up flies a full ring once too, so the physics world has seen its
     // busiest sky before anything is counted.
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
@@ -110,17 +154,21 @@ int main() {
     LaunchAllRounds(gm);
     frame();
 
+    HealTheEnemies(gm);
+    fired = hits = 0;
     const long long allocationsBefore = g_allocations.load();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < MEASURED_FRAMES; ++i) frame();
     const auto end = std::chrono::steady_clock::now();
     const long long allocations = g_allocations.load() - allocationsBefore;
+    hits += HealTheEnemies(gm);
 
     int inPlay = 0, flying = 0;
     for (const Bullet* round : engine::Live(gm.bulletCache)) flying += round->GetGameObject().IsActiveSelf() ? 1 : 0;
     inPlay = gm.GetAirEnemyCount(false);
     const double frameMs = std::chrono::duration<double, std::milli>(end - start).count() / MEASURED_FRAMES;
-    std::printf("enemies in play %d, rounds in flight at the end %d\n", inPlay, flying);
+    std::printf("enemies in play %d, rounds in flight at the end %d, fired into enemies %d, hits %d\n", inPlay, flying,
+                fired, hits);
     std::printf("battle: frame_ms=%.4f allocs_per_frame=%g\n", frameMs,
                 static_cast<double>(allocations) / MEASURED_FRAMES);
     engine.UnloadScene();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -104,8 +105,10 @@ void BroadPhase::SortByMortonCode() {
     items_.swap(sorted_);
 }
 
-// Returns the new node. Every cut halves its range, so the tree is balanced
-// whatever the layout, even when every centre is the same point.
+// Returns the new node. A range is cut where the highest Morton bit that differs
+// across it turns on, so every node is one cell of an octree over the centres
+// and siblings barely overlap; each cut uses up a bit, so the tree is at most
+// 30 levels deep above the cells, whatever the layout.
 int BroadPhase::Build(int _begin, int _end) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back({items_[static_cast<size_t>(_begin)].box, _begin, _end});
@@ -114,8 +117,9 @@ int BroadPhase::Build(int _begin, int _end) {
             nodes_[static_cast<size_t>(index)].box.Encapsulate(items_[static_cast<size_t>(i)].box);
         return index;
     }
-    const bool oneCell = items_[static_cast<size_t>(_begin)].code == items_[static_cast<size_t>(_end - 1)].code;
-    const int middle = oneCell ? SplitAtMedianCentre(_begin, _end) : _begin + (_end - _begin) / 2;
+    const uint32_t first = items_[static_cast<size_t>(_begin)].code;
+    const uint32_t last = items_[static_cast<size_t>(_end - 1)].code;
+    const int middle = first == last ? SplitAtMedianCentre(_begin, _end) : SplitAtHighestBit(_begin, _end);
     const int left = Build(_begin, middle);
     const int right = Build(middle, _end);
     Node& node = nodes_[static_cast<size_t>(index)];
@@ -126,8 +130,21 @@ int BroadPhase::Build(int _begin, int _end) {
     return index;
 }
 
+// The first item of the sorted range with the highest differing bit set.
+int BroadPhase::SplitAtHighestBit(int _begin, int _end) const {
+    const uint32_t differ = items_[static_cast<size_t>(_begin)].code ^ items_[static_cast<size_t>(_end - 1)].code;
+    const uint32_t bit = std::bit_floor(differ);
+    int lo = _begin, hi = _end - 1;  // the bit is clear at lo and set at hi
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (items_[static_cast<size_t>(mid)].code & bit) hi = mid;
+        else lo = mid;
+    }
+    return hi;
+}
+
 // For boxes that share one Morton cell: the median of their centres along the
-// axis they spread most on, ties by key.
+// axis they spread most on, ties by key. Halving keeps this part balanced.
 int BroadPhase::SplitAtMedianCentre(int _begin, int _end) {
     Bounds centres{items_[static_cast<size_t>(_begin)].centre, items_[static_cast<size_t>(_begin)].centre};
     for (int i = _begin + 1; i < _end; ++i) {

@@ -1,7 +1,7 @@
 // The broad phase: which of a list of boxes overlap. Owns a bounding-volume tree
 // rebuilt over the boxes on every call: the boxes are put in Morton order of
 // their centres (a radix sort, so no comparisons to mispredict) and the order is
-// halved at each node, which keeps the tree balanced and its nodes compact.
+// cut where the octree over the centres splits, which keeps the nodes compact.
 // Boxes too close together for the Morton grid to tell apart are cut at the
 // median of their centres along their longest spread instead. Finding the
 // pairs so costs about n log n plus the pairs found whatever the layout: a thin
@@ -52,6 +52,7 @@ private:
 
     void SortByMortonCode();
     int Build(int _begin, int _end);
+    int SplitAtHighestBit(int _begin, int _end) const;
     int SplitAtMedianCentre(int _begin, int _end);
     void PairsWithin(int _node, std::vector<Pair>& _pairs) const;
     void PairsBetween(int _a, int _b, std::vector<Pair>& _pairs) const;
