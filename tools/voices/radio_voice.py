@@ -51,6 +51,13 @@ class TextSetError(ValueError):
     pass
 
 
+def is_kana_only(text):
+    """Kana, the Japanese full stop and comma, long-vowel mark, spaces, ！ and ？:
+    everything espeak-ng reads as Japanese without guessing (a kanji it would
+    name as a Chinese character)."""
+    return all("\u3000" <= c <= "\u30ff" or c in " \uff01\uff1f" for c in text)
+
+
 def read_text_set(path):
     """The lines of a text set as (en, jp, kana) tuples, in file order.
 
@@ -93,6 +100,9 @@ def read_text_set(path):
         block[key] = value.strip()
         if not block[key]:
             raise TextSetError(f"{path}:{number}: empty '{key}:'")
+        if key == "kana" and not is_kana_only(block[key]):
+            odd = "".join(sorted({c for c in block[key] if not is_kana_only(c)}))
+            raise TextSetError(f"{path}:{number}: 'kana:' holds {odd}, which the voice cannot read: write it in kana")
     close_block()
     return lines
 
