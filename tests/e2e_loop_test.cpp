@@ -32,6 +32,9 @@ constexpr const char* LOOP_SCRIPT = R"(# start screen: a tap in the middle once 
 5.0 tap 206 408
 )";
 
+// The advert's close button, at its top right (twice, should the first come early).
+constexpr const char* ADVERT_CLOSE = "140.0 tap 861 462\n150.0 tap 861 462\n";
+
 // Taps on an empty stretch of screen, to step through the results (and, back
 // in the menu, to land on nothing).
 std::string ResultTaps(int _from, int _to) {
@@ -71,8 +74,8 @@ int SummaryField(const std::string& _out, const std::string& _field) {
 
 TEST_F(WholeLoop, StartMenuBattleResultsAndBackToTheMenu) {
     const fs::path script = folder_ / "loop.txt";
-    std::ofstream(script) << LOOP_SCRIPT << ResultTaps(80, 130);
-    const std::string out = Run("--autopilot --end-after 65 --seconds 140 --input " + script.string());
+    std::ofstream(script) << LOOP_SCRIPT << ResultTaps(80, 130) << ADVERT_CLOSE;
+    const std::string out = Run("--autopilot --end-after 65 --seconds 155 --input " + script.string());
     std::cout << out.substr(out.size() > 4000 ? out.size() - 4000 : 0) << "\n";
 
     EXPECT_NE(out.find("[ShopManager] bought paint_standard"), std::string::npos) << "the first menu visit grants the default paint";
@@ -85,6 +88,8 @@ TEST_F(WholeLoop, StartMenuBattleResultsAndBackToTheMenu) {
         << "a match past a minute leaves an advert due";
     EXPECT_NE(out.find("[ShowAdverts] Ad Loaded: Interstitial_Android"), std::string::npos)
         << "the menu after a long match shows an advert";
+    EXPECT_NE(out.find("[ShowAdverts] Ad completed: Interstitial_Android"), std::string::npos)
+        << "its close button hands the menu back";
 
     // A second launch: the start screen, then the menu's main page with all kept.
     const fs::path again = folder_ / "again.txt";
