@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/ads/house_advertising.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/ui.h"
 #include "game/core/game_utility.h"
 #include "game/flight/player.h"
+#include "game/frontend/advertising_manager.h"
 #include "game/frontend/game_initial.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/shop_manager.h"
@@ -42,6 +44,7 @@ struct FrontEnd {
     AudioSystem audio;
     PrefsSystem prefs;
     UiSystem ui;
+    HouseAdvertising ads{engine};
 
     FrontEnd() {
         Log::SetEcho(false);
@@ -50,10 +53,14 @@ struct FrontEnd {
         engine.AddSystem(&audio);
         engine.AddSystem(&prefs);
         engine.AddSystem(&ui);
+        Advertisement::SetService(&ads);
         RegisterGameScenes(engine);
         input.pointerPosition = Vector2(640, 360);
     }
-    ~FrontEnd() { engine.UnloadScene(); }
+    ~FrontEnd() {
+        engine.UnloadScene();
+        Advertisement::SetService(nullptr);
+    }
 
     // Loads a scene and runs its first frame.
     void Load(int _scene) {
@@ -275,6 +282,25 @@ TEST(MainMenu, PagesCrossFadeAtTwelvePerSecond) {
     fe.Seconds(0.1f);
     EXPECT_FALSE(menu.menus[0]->GetGameObject().IsActiveSelf());
     EXPECT_FLOAT_EQ(menu.menus[1]->GetAlpha(), 1.0f);
+}
+
+TEST(MainMenu, ALoadingAdvertHidesThePagesAndTheShop) {
+    FrontEnd fe;
+    PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
+    fe.Load(0);  // the start screen starts the advert service
+    fe.Seconds(0.5f);
+    PlayerPrefs::SetInt(GameUtility::SHOW_AD, 1);
+    fe.Load(1);
+    Shop().TogglePaintMenu();
+    fe.Seconds(0.2f);
+    ASSERT_TRUE(AdvertisingManager::Instance->IsShowingAd()) << "the advert is still loading";
+    EXPECT_FLOAT_EQ(Menu().menus[0]->GetAlpha(), 0.0f);
+    EXPECT_FALSE(Menu().menus[0]->GetGameObject().IsActiveSelf());
+    EXPECT_FALSE(Shop().IsShowingPaintShop()) << "an advert closes the shop";
+    for (int i = 0; i < 5 * 60 && AdvertisingManager::Instance->IsShowingAd(); ++i) fe.Frame();
+    ASSERT_FALSE(AdvertisingManager::Instance->IsShowingAd()) << "the advert service answers within seconds";
+    fe.Seconds(0.2f);
+    EXPECT_FLOAT_EQ(Menu().menus[0]->GetAlpha(), 1.0f) << "the page comes back once the advert has loaded";
 }
 
 // ---- the paint shop --------------------------------------------------------------
