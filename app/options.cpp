@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,12 @@ bool ToNumber(const char* _text, double& _out) {
     errno = 0;
     _out = std::strtod(_text, &end);
     return errno == 0 && end != _text && *end == '\0';
+}
+
+// Lengths of a run: finite, not negative, and short enough that a count of
+// 1/60 s frames stays exact (a million seconds is eleven days).
+bool ToSeconds(const char* _text, double& _out) {
+    return ToNumber(_text, _out) && std::isfinite(_out) && _out >= 0 && _out <= MAX_RUN_SECONDS;
 }
 
 bool ToInt(const char* _text, long long& _out) {
@@ -58,7 +65,8 @@ bool ParseOptions(int _argc, char** _argv, Options& _out, std::string& _error) {
             if (!value(v) || !ToInt(v, whole) || whole < 0 || whole > 2) return _error = "--scene takes 0, 1 or 2", false;
             _out.scene = static_cast<int>(whole);
         } else if (arg == "--seconds" || arg == "--end-after" || arg == "--bench") {
-            if (!value(v) || !ToNumber(v, number) || number < 0) return _error = arg + " takes seconds", false;
+            if (!value(v) || !ToSeconds(v, number))
+                return _error = arg + " takes seconds from 0 to " + std::to_string(static_cast<int>(MAX_RUN_SECONDS)), false;
             (arg == "--seconds" ? _out.seconds : arg == "--end-after" ? _out.endAfter : _out.benchSeconds) = number;
         } else if (arg == "--seed") {
             if (!value(v) || !ToInt(v, whole) || whole < 0) return _error = "--seed takes a whole number", false;

@@ -13,6 +13,9 @@ inline constexpr const char* USAGE =
     "               [--input FILE] [--size WxH] [--autopilot] [--end-after S]\n"
     "               [--screenshot FILE] [--gallery] [--bench S] [--help]\n";
 
+// The longest --seconds, --end-after or --bench accepted.
+inline constexpr double MAX_RUN_SECONDS = 1e6;
+
 struct Options {
     bool headless = false;
     bool help = false;

@@ -76,7 +76,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& _options) {
 // memory, so it never touches the player's own; the game itself uses the place
 // its machine keeps them.
 std::unique_ptr<PrefsBackend> MakeSettingsBackend(const Options& _options, Backend& _backend) {
-    if (!_options.prefsFile.empty()) return std::make_unique<FilePrefsBackend>(_options.prefsFile);
+    if (!_options.prefsFile.empty()) return FilePrefsBackend::Open(_options.prefsFile);
     if (_options.IsToolRun()) return std::make_unique<MemoryPrefsBackend>();
     return _backend.CreateSettingsBackend();
 }

@@ -52,3 +52,21 @@ TEST(Options, RejectsMalformedValues) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(Options, RunLengthsMustBeFiniteAndSane) {
+    const std::vector<std::string> bad = {"nan", "NaN", "inf", "-inf", "infinity", "1e30", "1e400", "1000001", "-0.5"};
+    const std::vector<std::string> good = {"0", "0.5", "7200", "1e6"};
+    for (const char* option : {"--seconds", "--end-after", "--bench"}) {
+        for (const std::string& value : bad) {
+            velmora::Options o;
+            std::string error;
+            EXPECT_FALSE(Parse({option, value}, o, error)) << option << " " << value;
+            EXPECT_EQ(error, std::string(option) + " takes seconds from 0 to 1000000");
+        }
+        for (const std::string& value : good) {
+            velmora::Options o;
+            std::string error;
+            EXPECT_TRUE(Parse({option, value}, o, error)) << option << " " << value << ": " << error;
+        }
+    }
+}

@@ -29,24 +29,13 @@
 #include "engine/storage/file_prefs_backend.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/prefs_format.h"
+#include "hardening_files.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::PlayerPrefs;
 
 namespace {
-
-std::string ReadFile(const std::string& _path) {
-    std::ifstream in(_path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& _path, std::string_view _text) {
-    std::ofstream out(_path, std::ios::binary | std::ios::trunc);
-    out.write(_text.data(), static_cast<std::streamsize>(_text.size()));
-}
 
 std::vector<std::string> ListFolder(const std::string& _folder) {
     std::vector<std::string> names;
@@ -310,7 +299,7 @@ TEST_F(StorageTest, AValidFileDecodes) {
     EXPECT_EQ(engine::Crc32("123456789"), 0xCBF43926u) << "the standard CRC-32 check value";
 }
 
-TEST_F(StorageTest, AFailedWriteKeepsTheOldFileAndIsRetriedAtTheNextFrameEnd) {
+TEST_F(StorageTest, AFailedWriteKeepsTheOldFileAndIsRetriedAFewTimesASecond) {
     PlayerPrefs::OpenFile(path_);
     PlayerPrefs::SetInt("MY_CREDITS", 100);
     ASSERT_TRUE(PlayerPrefs::Save());
@@ -331,13 +320,44 @@ TEST_F(StorageTest, AFailedWriteKeepsTheOldFileAndIsRetriedAtTheNextFrameEnd) {
     EXPECT_EQ(std::get<int>(old.at("MY_CREDITS")), 100);
 
     ASSERT_EQ(::rename(movedFolder.c_str(), folder_.c_str()), 0);
-    engine_.RunFrame(1.0 / 60.0);
+    for (int frame = 0; frame < 15; ++frame) engine_.RunFrame(1.0 / 60.0);  // the next retry is due within 0.25 s
     EXPECT_EQ(PlayerPrefs::GetWriteCount(), writes + 1);
     EXPECT_FALSE(PlayerPrefs::HasPendingChanges());
     EXPECT_EQ(Log::Count("saved settings to " + path_ + " again"), 1);
     EXPECT_TRUE(Temporaries(folder_).empty());
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("MY_CREDITS"), 250);
+}
+
+// A backend whose every write fails, counting the attempts.
+class FullDiskBackend final : public engine::PrefsBackend {
+public:
+    explicit FullDiskBackend(int& _attempts) : attempts_(_attempts) {}
+    engine::PrefsReadResult Read(std::string&, std::string&) override { return engine::PrefsReadResult::kMissing; }
+    bool Write(std::string_view, std::string& _error) override {
+        ++attempts_;
+        _error = "write: No space left on device";
+        return false;
+    }
+    bool SetAside(std::string&, std::string&) override { return false; }
+    const std::string& GetLocation() const override { return location_; }
+
+private:
+    int& attempts_;
+    std::string location_ = "full disk";
+};
+
+TEST_F(StorageTest, SavesThatKeepFailingAreTriedAFewTimesASecondNotEveryFrame) {
+    int attempts = 0;
+    PlayerPrefs::Open(std::make_unique<FullDiskBackend>(attempts));
+    engine::PrefsSystem prefs;
+    engine_.AddSystem(&prefs);
+    PlayerPrefs::SetInt("MY_CREDITS", 1);
+    for (int frame = 0; frame < 240; ++frame) engine_.RunFrame(1.0 / 60.0);  // four seconds
+    EXPECT_GE(attempts, 8);
+    EXPECT_LE(attempts, 17) << "at most four tries a second";
+    EXPECT_EQ(Log::Count("could not save settings"), 1);
+    PlayerPrefs::UseMemory();
 }
 
 TEST_F(StorageTest, AWriteThatFailsAtTheRenameLeavesNoTemporary) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -27,38 +29,77 @@ KeyCode ParseKey(const std::string& _name) {
     return KeyCode::None;
 }
 
-// The first frame that starts at or after `_seconds` (frame 1 starts at 0).
-int FrameAt(double _seconds) { return static_cast<int>(std::ceil(_seconds * 60.0 - 1e-6)) + 1; }
+// The first frame that starts at or after `_seconds` (frame 1 starts at 0); a
+// time too far off for a frame number is never reached.
+int FrameAt(double _seconds) {
+    const double frame = std::ceil(_seconds * 60.0 - 1e-6) + 1;
+    return frame < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(frame)
+                                                                          : std::numeric_limits<int>::max();
+}
 
-bool ParseLine(std::istringstream& _in, InputEvent& _e) {
-    double t;
-    std::string kind;
-    if (!(_in >> t >> kind) || t < 0) return false;
-    _e.frame = FrameAt(t);
-    if (kind == "tap" || kind == "press" || kind == "drag") {
-        _e.kind = kind == "tap" ? InputEvent::Kind::Tap : (kind == "press" ? InputEvent::Kind::Press : InputEvent::Kind::Drag);
+// Why a line was skipped; each is logged once per script.
+enum class SkipReason { BadTime, UnknownEvent, BadArguments, Count };
+
+constexpr const char* SKIP_NAMES[] = {"no valid time", "unknown event", "bad arguments"};
+
+bool ParseArguments(std::istringstream& _in, const std::string& _kind, InputEvent& _e, SkipReason& _why) {
+    _why = SkipReason::BadArguments;
+    if (_kind == "tap" || _kind == "press" || _kind == "drag") {
+        _e.kind = _kind == "tap" ? InputEvent::Kind::Tap : (_kind == "press" ? InputEvent::Kind::Press : InputEvent::Kind::Drag);
         return static_cast<bool>(_in >> _e.value.x >> _e.value.y);
     }
-    if (kind == "release") {
+    if (_kind == "release") {
         _e.kind = InputEvent::Kind::Release;
         return true;
     }
-    if (kind == "key") {
+    if (_kind == "key") {
         std::string dir, name;
         if (!(_in >> dir >> name) || (dir != "down" && dir != "up")) return false;
         _e.kind = dir == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         _e.key = ParseKey(name);
         return _e.key != KeyCode::None;
     }
-    if (kind == "tilt") {
+    if (_kind == "tilt") {
         _e.kind = InputEvent::Kind::Tilt;
         return static_cast<bool>(_in >> _e.value.x >> _e.value.y >> _e.value.z);
     }
-    if (kind == "axis") {
+    if (_kind == "axis") {
         _e.kind = InputEvent::Kind::Axis;
         return static_cast<bool>(_in >> _e.axis >> _e.value.x);
     }
+    _why = SkipReason::UnknownEvent;
     return false;
+}
+
+bool ParseLine(std::istringstream& _in, InputEvent& _e, SkipReason& _why) {
+    double t;
+    std::string kind;
+    _why = SkipReason::BadTime;
+    if (!(_in >> t) || !std::isfinite(t) || t < 0) return false;
+    _why = SkipReason::UnknownEvent;
+    if (!(_in >> kind)) return false;
+    _e.frame = FrameAt(t);
+    return ParseArguments(_in, kind, _e, _why);
+}
+
+// A skipped line as the log shows it: its start only, with anything that is not
+// printable ASCII written as \xHH.
+std::string Shortened(std::string_view _line) {
+    constexpr size_t MAX_SHOWN = 60;
+    std::string shown;
+    for (const char c : _line.substr(0, MAX_SHOWN)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += c;
+            continue;
+        }
+        constexpr char HEX[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += HEX[byte >> 4];
+        shown += HEX[byte & 0xf];
+    }
+    if (_line.size() > MAX_SHOWN) shown += "...";
+    return shown;
 }
 
 void SetPointer(InputState& _state, bool _held, Vector2 _position) {
@@ -77,15 +118,27 @@ InputScript InputScript::Parse(const std::string& _text) {
     std::istringstream lines(_text);
     std::string line;
     int number = 0;
+    int skipped = 0;
+    bool logged[static_cast<int>(SkipReason::Count)] = {};
     while (std::getline(lines, line)) {
         ++number;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         std::istringstream in(line);
         InputEvent e;
-        if (ParseLine(in, e)) script.events_.push_back(e);
-        else Log::Info("Input", "skipped script line " + std::to_string(number) + ": " + line);
+        SkipReason why;
+        if (ParseLine(in, e, why)) {
+            script.events_.push_back(e);
+            continue;
+        }
+        ++skipped;
+        const int kind = static_cast<int>(why);
+        if (logged[kind]) continue;
+        logged[kind] = true;
+        Log::Info("Input", "skipped script line " + std::to_string(number) + " (" + SKIP_NAMES[kind] +
+                               "): " + Shortened(line));
     }
+    if (skipped > 1) Log::Info("Input", "skipped " + std::to_string(skipped) + " script lines in all");
     // Stable by frame, so events of one frame keep their written order.
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const InputEvent& _a, const InputEvent& _b) { return _a.frame < _b.frame; });
@@ -93,9 +146,17 @@ InputScript InputScript::Parse(const std::string& _text) {
 }
 
 InputScript InputScript::Load(const std::string& _path) {
-    std::ifstream file(_path);
-    if (!file) {
-        Log::Info("Input", "cannot read input script " + _path);
+    // Only a plain file: a folder would read as empty and a pipe could block.
+    std::error_code error;
+    const auto status = std::filesystem::status(_path, error);
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(status)) file.open(_path, std::ios::binary);
+    if (!file.is_open()) {
+        const std::string why = error ? error.message()
+                                : std::filesystem::is_directory(status) ? "a folder"
+                                : std::filesystem::exists(status)       ? "not a plain file"
+                                                                        : "cannot open";
+        Log::Info("Input", "cannot read input script " + _path + " (" + why + ")");
         return {};
     }
     std::stringstream text;

@@ -34,8 +34,12 @@ struct InputEvent {
 
 class InputScript {
 public:
-    // Parses a script; a bad line is skipped with one log line naming it.
+    // Parses a script; a bad line (no valid time, an unknown event, bad
+    // arguments) is skipped, and the first of each kind is logged, cut short
+    // and escaped. A time too far off for the run is never reached.
     static InputScript Parse(const std::string& _text);
+    // Reads a plain file only; anything else (missing, a folder, a pipe) is
+    // one log line and an empty script.
     static InputScript Load(const std::string& _path);
 
     // Applies the events of `_frame` (counted from 1) to the running state.

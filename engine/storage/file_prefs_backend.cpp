@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,11 @@ constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::string_view kTempPattern = "XXXXXX";
 // Past this many damaged files in one second something else is wrong.
 constexpr int kMaxAsideNames = 1000;
+// Longest file name most file systems take (NAME_MAX), and the room a name
+// beside the file needs for its suffix (".damaged-<seconds>-<n>", ".lock").
+constexpr size_t kMaxNameBytes = 255;
+constexpr size_t kSuffixRoom = 32;
+constexpr int kMaxLinkHops = 16;
 
 std::string ErrnoText(std::string_view _step) {
     std::string text(_step);
@@ -62,6 +68,44 @@ bool Exists(const std::string& _path) {
     return ::lstat(_path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+std::string FolderOf(const std::string& _path) {
+    const size_t slash = _path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : _path.substr(0, slash);
+}
+
+// What a path that is neither a file nor a folder is, for the refusal line.
+const char* KindOf(mode_t _mode) {
+    if (S_ISCHR(_mode) || S_ISBLK(_mode)) return "a device";
+    if (S_ISFIFO(_mode)) return "a named pipe";
+    if (S_ISSOCK(_mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Follows symbolic links to the path they end at, so a write replaces the
+// target and the link stays. Only looks: nothing on the way is opened.
+bool FollowLinks(std::string& _path, std::string& _error) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info{};
+        if (::lstat(_path.c_str(), &info) != 0) {
+            if (errno == ENOENT) return true;  // not there yet: the first save creates it
+            _error = ErrnoText(_path);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(_path.c_str(), target.data(), target.size());
+        if (n < 0) {
+            _error = ErrnoText("readlink " + _path);
+            return false;
+        }
+        target.resize(static_cast<size_t>(n));
+        _path = target.starts_with('/') ? target : FolderOf(_path) + "/" + target;
+    }
+    _error = _path + ": too many symbolic links";
+    return false;
+}
+
 std::string GetHomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return home;
@@ -71,23 +115,58 @@ std::string GetHomeFolder() {
 
 }  // namespace
 
-FilePrefsBackend::FilePrefsBackend(std::string _path) : path_(std::move(_path)) {
-    const size_t slash = path_.rfind('/');
-    if (slash == std::string::npos) {
-        folder_ = ".";
-        name_ = path_;
-    } else {
-        folder_ = slash == 0 ? "/" : path_.substr(0, slash);
-        name_ = path_.substr(slash + 1);
+FilePrefsBackend::FilePrefsBackend(std::string _path) : path_(std::move(_path)) {}
+
+FilePrefsBackend::~FilePrefsBackend() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::unique_ptr<PrefsBackend> FilePrefsBackend::Open(const std::string& _path) {
+    std::unique_ptr<FilePrefsBackend> file(new FilePrefsBackend(_path));
+    std::string error;
+    if (!file->CheckPlace(error) || !file->CreateFolder(error) || !file->TakeLock(error))
+        return std::make_unique<MemoryPrefsBackend>(_path + ": " + error);
+    file->RemoveStaleTemporaries();
+    return file;
+}
+
+// The file's name as the start of the names beside it, cut so that they fit.
+std::string FilePrefsBackend::BesideName() const { return name_.substr(0, kMaxNameBytes - kSuffixRoom); }
+
+// Settles the real path and refuses what can never hold the settings, by
+// looking only: opening a pipe would block and a device must not be touched.
+bool FilePrefsBackend::CheckPlace(std::string& _error) {
+    if (!FollowLinks(path_, _error)) return false;
+    struct stat info{};
+    if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        _error = path_ + " is " + KindOf(info.st_mode) + ", not a settings file";
+        return false;
     }
-    CreateFolder();
-    RemoveStaleTemporaries();
+    folder_ = FolderOf(path_);
+    name_ = path_.substr(path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/') + 1);
+    return true;
+}
+
+// Two copies of the game on one file would each write their own credits over
+// the other's; the second one is refused instead. The lock is a file of its
+// own because every save replaces the settings file itself.
+bool FilePrefsBackend::TakeLock(std::string& _error) {
+    const std::string lockName = BesideName() + ".lock";
+    const std::string lockPath = folder_ + "/" + lockName;
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (lockFd_ < 0) {
+        _error = ErrnoText("open " + lockPath);
+        return false;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+    _error = errno == EWOULDBLOCK ? "another copy of the game is using it" : ErrnoText("lock " + lockPath);
+    return false;
 }
 
 std::unique_ptr<PrefsBackend> FilePrefsBackend::OpenDefault() {
     const std::string path = GetDefaultPath();
     if (path.empty()) return nullptr;
-    return std::make_unique<FilePrefsBackend>(path);
+    return Open(path);
 }
 
 std::string FilePrefsBackend::GetDefaultPath() {
@@ -103,17 +182,26 @@ std::string FilePrefsBackend::GetDefaultPath() {
     return base + "/velmora/settings";
 }
 
-void FilePrefsBackend::CreateFolder() const {
-    // Failures show up, with their reason, at the first write.
+bool FilePrefsBackend::CreateFolder(std::string& _error) const {
     for (size_t slash = folder_.find('/', 1); slash != std::string::npos; slash = folder_.find('/', slash + 1))
         ::mkdir(folder_.substr(0, slash).c_str(), 0700);
     ::mkdir(folder_.c_str(), 0700);
+    struct stat info{};
+    if (::stat(folder_.c_str(), &info) != 0) {
+        _error = ErrnoText(folder_);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        _error = folder_ + " is not a folder";
+        return false;
+    }
+    return true;
 }
 
 void FilePrefsBackend::RemoveStaleTemporaries() const {
     DIR* dir = ::opendir(folder_.c_str());
     if (dir == nullptr) return;
-    const std::string prefix = name_ + std::string(kTempInfix);
+    const std::string prefix = BesideName() + std::string(kTempInfix);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName = entry->d_name;
         if (!entryName.starts_with(prefix) || entryName.size() != prefix.size() + kTempPattern.size()) continue;
@@ -125,10 +213,17 @@ void FilePrefsBackend::RemoveStaleTemporaries() const {
 }
 
 PrefsReadResult FilePrefsBackend::Read(std::string& _text, std::string& _error) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, in case something swapped a pipe in after Open looked.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) return PrefsReadResult::kMissing;
     if (fd < 0) {
         _error = ErrnoText("open");
+        return PrefsReadResult::kFailed;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        _error = std::string("it is ") + (S_ISDIR(info.st_mode) ? "a folder" : KindOf(info.st_mode));
         return PrefsReadResult::kFailed;
     }
     const bool ok = ReadAll(fd, _text, _error);
@@ -139,13 +234,20 @@ PrefsReadResult FilePrefsBackend::Read(std::string& _text, std::string& _error) 
 bool FilePrefsBackend::Write(std::string_view _text, std::string& _error) {
     // mkstemp fills in the pattern, so each write starts from a fresh copy.
     std::string& temp = tempPath_;
-    temp.assign(folder_).append("/").append(name_).append(kTempInfix).append(kTempPattern);
+    temp.assign(folder_).append("/").append(BesideName()).append(kTempInfix).append(kTempPattern);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         _error = ErrnoText("create a temporary file in " + folder_);
         return false;
     }
-    bool ok = WriteAll(fd, _text, _error);
+    // The new file keeps the old one's permissions (mkstemp makes 0600).
+    struct stat old{};
+    bool ok = true;
+    if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        _error = ErrnoText("chmod");
+        ok = false;
+    }
+    ok = ok && WriteAll(fd, _text, _error);
     if (ok && ::fsync(fd) != 0) {
         _error = ErrnoText("fsync");
         ok = false;
@@ -179,7 +281,8 @@ bool FilePrefsBackend::SyncFolder(std::string& _error) const {
 }
 
 bool FilePrefsBackend::SetAside(std::string& _keptAs, std::string& _error) {
-    const std::string base = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base = folder_ + "/" + BesideName() + ".damaged-" +
+                             std::to_string(static_cast<long long>(std::time(nullptr)));
     struct stat info{};
     if (::lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         _error = path_ + " is a folder; left in place";

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/services.h"
+#include "engine/scene/time.h"
 #include "engine/storage/file_prefs_backend.h"
 #include "engine/storage/prefs_format.h"
 
@@ -29,17 +30,21 @@ void Store(std::string_view _key, PrefsValue&& _value) {
     s.dirty = true;
 }
 
+// The damaged file is kept whatever happens: when it cannot be moved aside the
+// store runs in memory, so no save can write over it.
 void SetAsideDamaged(const std::string& _reason) {
     PrefsStore& s = State();
     std::string keptAs;
     std::string error;
-    const std::string& location = s.backend->GetLocation();
-    if (s.backend->SetAside(keptAs, error))
+    const std::string location = s.backend->GetLocation();
+    if (s.backend->SetAside(keptAs, error)) {
         Log::Info(kTag, "settings file " + location + " is damaged (" + _reason + "); kept it as " + keptAs +
                             " and started with defaults");
-    else
-        Log::Info(kTag, "settings file " + location + " is damaged (" + _reason + ") and could not be kept (" +
-                            error + "); started with defaults");
+        return;
+    }
+    Log::Info(kTag, "settings file " + location + " is damaged (" + _reason + ") and could not be kept (" + error +
+                        "); started with defaults, kept in memory only");
+    s.backend = std::make_unique<MemoryPrefsBackend>();
 }
 
 void Load() {
@@ -106,12 +111,13 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     PrefsStore& s = State();
     if (!s.dirty) return true;
+    s.lastTry = Time::GetUnscaledTime();
     EncodePrefs(s.entries, s.text);
     std::string error;
     if (!s.backend->Write(s.text, error)) {
         if (!s.failing)
             Log::Info(kTag, "could not save settings to " + s.backend->GetLocation() + " (" + error +
-                                "); will retry at the next frame end");
+                                "); will retry");
         s.failing = true;
         return false;
     }
@@ -127,12 +133,14 @@ void PlayerPrefs::Open(std::unique_ptr<PrefsBackend> _backend) {
     if (!_backend) {
         Log::Info(kTag, "no home folder for the settings file; settings are kept in memory only");
         _backend = std::make_unique<MemoryPrefsBackend>();
+    } else if (!_backend->GetNotice().empty()) {
+        Log::Info(kTag, "cannot use settings file " + _backend->GetNotice() + "; settings are kept in memory only");
     }
     State().backend = std::move(_backend);
     Load();
 }
 
-void PlayerPrefs::OpenFile(const std::string& _path) { Open(std::make_unique<FilePrefsBackend>(_path)); }
+void PlayerPrefs::OpenFile(const std::string& _path) { Open(FilePrefsBackend::Open(_path)); }
 
 void PlayerPrefs::OpenDefaultFile() { Open(FilePrefsBackend::OpenDefault()); }
 
@@ -156,6 +164,12 @@ const std::string& PlayerPrefs::GetLocation() { return State().backend->GetLocat
 PrefsBackend& PlayerPrefs::GetBackend() { return *State().backend; }
 
 // A system that goes before the engine leaves it, so no frame reaches it.
-void PrefsSystem::EndFrame() { PlayerPrefs::Save(); }
+// While saves fail (a full disk, say) they are tried a few times a second,
+// not at every frame.
+void PrefsSystem::EndFrame() {
+    const PrefsStore& s = State();
+    if (s.failing && Time::GetUnscaledTime() - s.lastTry < PrefsStore::RETRY_SECONDS) return;
+    PlayerPrefs::Save();
+}
 
 }  // namespace engine

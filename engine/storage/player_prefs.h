@@ -9,7 +9,10 @@
 // frame that made them, or at once by Save; a write that fails keeps them
 // pending and is tried again at the next frame end, with one log line per run
 // of failures. A damaged store is set aside, the game starts with defaults and
-// one "[Settings]" line names where the damaged copy went.
+// one "[Settings]" line names where the damaged copy went (or, when it cannot be
+// moved, says so and keeps the store in memory, so the copy is never overwritten).
+// A file that cannot be used at all (a device, a pipe, a path through a file, a
+// file another copy of the game holds) leaves the store in memory, with one line.
 //
 // The store starts in memory (headless runs, tests); the program opens the
 // backend its platform supplies. Each engine has its own store (services.h). Everything runs on the main thread. The text form lives in
@@ -35,7 +38,10 @@ struct PrefsStore {
     std::string text;
     bool dirty = false;
     bool failing = false;
+    float lastTry = 0.0f;  // unscaled time of the last write, to space out retries
     int writeCount = 0;
+
+    static constexpr float RETRY_SECONDS = 0.25f;
 };
 
 class PlayerPrefs {

@@ -2,6 +2,11 @@
 
 namespace engine {
 
+const std::string& PrefsBackend::GetNotice() const {
+    static const std::string none;
+    return none;
+}
+
 PrefsReadResult MemoryPrefsBackend::Read(std::string& _text, std::string& /*_error*/) {
     if (text_.empty()) return PrefsReadResult::kMissing;
     _text = text_;

@@ -28,21 +28,28 @@ public:
     virtual bool SetAside(std::string& _keptAs, std::string& _error) = 0;
     // For log lines: the file path, or a short description.
     virtual const std::string& GetLocation() const = 0;
+    // Set when this backend stands in for a file that could not be used: why.
+    virtual const std::string& GetNotice() const;
 };
 
 // Keeps the text in memory for the life of the backend: headless runs and
 // tests, and the default before any file is opened.
 class MemoryPrefsBackend final : public PrefsBackend {
 public:
+    MemoryPrefsBackend() = default;
+    explicit MemoryPrefsBackend(std::string _notice) : notice_(std::move(_notice)) {}
+
     PrefsReadResult Read(std::string& _text, std::string& _error) override;
     bool Write(std::string_view _text, std::string& _error) override;
     bool SetAside(std::string& _keptAs, std::string& _error) override;
     const std::string& GetLocation() const override { return location_; }
+    const std::string& GetNotice() const override { return notice_; }
 
     const std::string& GetText() const { return text_; }
 
 private:
     std::string text_;
+    std::string notice_;
     std::string location_ = "memory";
 };
 

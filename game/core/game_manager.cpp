@@ -105,9 +105,9 @@ void GameManager::SpotLifeRaft() {
 
 void GameManager::SubmitCredits(int _credits) {
     const int balance = PlayerPrefs::HasKey(GameUtility::CREDITS_KEY) ? PlayerPrefs::GetInt(GameUtility::CREDITS_KEY) : 0;
-    PlayerPrefs::SetInt(GameUtility::CREDITS_KEY, balance + _credits);
-    engine::Log::Raw("[GameManager] earned " + std::to_string(_credits) + " credits: " +
-                     std::to_string(balance + _credits));
+    const int newBalance = GameUtility::AddCredits(balance, _credits);
+    PlayerPrefs::SetInt(GameUtility::CREDITS_KEY, newBalance);
+    engine::Log::Raw("[GameManager] earned " + std::to_string(_credits) + " credits: " + std::to_string(newBalance));
     if (matchScore > highestScore) {
         PlayerPrefs::SetInt(GameUtility::HIGHEST_SCORE_KEY, matchScore);
         engine::Log::Raw("[GameManager] new high score: " + std::to_string(matchScore));

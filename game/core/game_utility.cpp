@@ -109,3 +109,8 @@ float GameUtility::VolumeToDecibels(float _volume) {
     if (!(_volume > 0.0f)) return -std::numeric_limits<float>::infinity();
     return 20.0f * std::log(_volume);
 }
+
+int GameUtility::AddCredits(int _balance, int _change) {
+    const long long sum = static_cast<long long>(_balance) + _change;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}

@@ -50,4 +50,8 @@ public:
     // Each component of `_scale` times its own random float in [-1, 1], drawn x, y, z.
     static engine::Vector3 GetVector3Jitter(engine::Vector3 _scale);
     static std::string TellMeGoodJob();
+    // `_balance` + `_change` (a negative change charges), held to the range of
+    // int, so no amount of credits wraps around into a debt or a fortune.
+    // Every change to the stored balance goes through it.
+    static int AddCredits(int _balance, int _change);
 };
