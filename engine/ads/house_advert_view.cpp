@@ -1,5 +1,6 @@
 #include "engine/ads/house_advert_view.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ads/house_advertising.h"
@@ -64,13 +65,25 @@ Color Horizon(const HouseAdvert& _ad, float _u, float _v) {
     return Mix(_ad.top, Mix(_ad.top, Color::white(), 0.5f), (_v - horizon) / (1.0f - horizon));
 }
 
-// Soft rows of cloud drifting across a gradient.
+// A cheap repeatable value in [0, 1) for one cloud cell.
+float CellNoise(int _row, int _column) {
+    const uint32_t h = static_cast<uint32_t>(_row * 73856093) ^ static_cast<uint32_t>(_column * 19349663);
+    return static_cast<float>((h * 2654435761u) >> 8 & 0xFFFFu) / 65536.0f;
+}
+
+// Staggered rows of soft clouds of different sizes, thinning towards the top.
 Color CloudBands(const HouseAdvert& _ad, float _u, float _v) {
     const Color ground = Mix(_ad.bottom, _ad.top, _v);
-    const float row = _v * 5.0f - static_cast<float>(static_cast<int>(_v * 5.0f));
-    const float lump = _u * 7.0f - static_cast<float>(static_cast<int>(_u * 7.0f));
-    const float puff = (row - 0.5f) * (row - 0.5f) + (lump - 0.5f) * (lump - 0.5f) * 0.25f;
-    return puff < 0.05f ? Mix(ground, Color::white(), 0.55f) : ground;
+    const float rowPos = _v * 5.0f;
+    const int row = static_cast<int>(rowPos);
+    const float columnPos = _u * 3.0f + (row % 2 == 0 ? 0.0f : 0.5f);
+    const int column = static_cast<int>(columnPos);
+    const float size = 0.25f + 0.75f * CellNoise(row, column);
+    const float dy = (rowPos - static_cast<float>(row) - 0.5f) / (0.45f * size);
+    const float dx = (columnPos - static_cast<float>(column) - 0.5f) / (0.48f * size);
+    const float inside = 1.0f - (dx * dx + dy * dy);
+    const float cover = Mathf::Clamp01(inside * 3.0f) * (0.75f - 0.35f * _v);
+    return Mix(ground, Color::white(), cover);
 }
 
 // The left of the art is darkened, so the white lines over it stay legible.
