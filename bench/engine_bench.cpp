@@ -5,13 +5,14 @@
 // spheres (800 units/s in random directions from a fixed seed), 30 are heavy thin
 // boxes, the rest carry light per-frame components (one of them keeps the bodies
 // inside the arena by wrapping them round and relaunches spheres that a hit
-// slowed down). Two more layouts have 8 times as many of everything:
-//   8x    in a cube of twice the side, so at the same density;
+// slowed down). Two larger layouts, each with 4000 objects:
+//   8x    8 times as many of everything in a cube of twice the side, so at the
+//         same density;
 //   slab  2400 spheres in a slab 2 units thin across x and 800 units square,
 //         every one streaming along +z, so that all bodies share one x range
-//         (a sphere knocked out of the stream is fired again upstream);
-//         its 240 boxes are static walls across the slab (moving ones, wrapped
-//         round so thin a slab, would keep landing inside one another).
+//         (a sphere knocked out of the stream is fired again upstream); its 30
+//         boxes are static walls across the slab (moving ones, wrapped round so
+//         thin a slab, would keep landing inside one another).
 // Measured: the average cost of Engine::RunFrame(1/60) and the heap allocations
 // a frame in steady state. The same bodies are then stepped in Bullet with
 // continuous collision detection on, and both worlds are checked for spheres
