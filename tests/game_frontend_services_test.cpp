@@ -43,6 +43,7 @@
 #include "game/missions/game_missions.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/frontend_parts.h"
+#include "game/scenes/scenes.h"
 #include "game/world/environment_control.h"
 #include "game/world/fly_camera.h"
 #include "game/world/random_audio_clip.h"
@@ -331,6 +332,41 @@ TEST(MusicPlayer, StopsTryingOnceEveryIntroTapeWasMissingOnce) {
         EXPECT_EQ(Log::Count("[MusicPlayer] missing"), misses) << c.name << ": no retries after giving up";
         EXPECT_FALSE(scene.Player().loadingMusic) << c.name;
     }
+}
+
+// The real battle with the shipped music and voices: an intro track plays from
+// the start, and the commander's first call ducks it.
+TEST(MusicPlayer, TheBattlePlaysAnIntroTrackAndDucksItUnderTheCommander) {
+    const fs::path build = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+    Log::SetEcho(false);
+    Random::InitState(1);
+    Resources::SetAssetsRoot((build / "assets").string());
+    engine.AddSystem(&physics);
+    engine.AddSystem(&audio);
+    engine.AddSystem(&prefs);
+    RegisterGameScenes(engine);
+    engine.LoadScene(2);
+    float quietest = 1.0f;
+    bool duckedWhileSpeaking = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        engine.RunFrame(1.0 / 60.0);
+        const AudioSource* music = MusicPlayer::Instance ? MusicPlayer::Instance->audioSource.Get() : nullptr;
+        const AudioSource* radio = RadioCalls::Instance ? RadioCalls::Instance->GetRadioAudio() : nullptr;
+        if (!music || !music->IsPlaying() || !radio) continue;
+        quietest = std::min(quietest, music->GetVolume());
+        duckedWhileSpeaking |= radio->IsPlaying() && music->GetVolume() < 0.3f;
+    }
+    ASSERT_NE(MusicPlayer::Instance, nullptr);
+    const std::string title = MusicPlayer::Instance->GetSelectedMusic();
+    EXPECT_TRUE(title == "Flight Deck March" || title == "Wings over Velmora") << title << " is no intro track";
+    EXPECT_TRUE(Log::Contains("[MusicPlayer] playing " + title));
+    EXPECT_TRUE(duckedWhileSpeaking) << "quietest " << quietest;
+    engine.UnloadScene();
+    Resources::SetAssetsRoot("");
 }
 
 TEST(MusicList, ReadsTheShippedTextForm) {
