@@ -11,6 +11,8 @@
 #include "engine/render/image_effect.h"
 #include "game/frontend/main_menu.h"
 #include "game/missions/game_missions.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "tests/game_fixture.h"
@@ -25,6 +27,7 @@ struct BattleRun {
     PhysicsWorld physics;
     AudioSystem audio;
     PrefsSystem prefs;
+    UiSystem ui;
 
     explicit BattleRun(RunFlags _flags, uint64_t _seed = 1) {
         Log::SetEcho(false);
@@ -32,8 +35,13 @@ struct BattleRun {
         engine.AddSystem(&physics);
         engine.AddSystem(&audio);
         engine.AddSystem(&prefs);
+        engine.AddSystem(&ui);
         SetRunFlags(_flags);
         RegisterGameScenes(engine);
+        // The program's headless screen.
+        input.screenWidth = 1280;
+        input.screenHeight = 720;
+        input.pointerPosition = Vector2(640, 360);
         Input::BeginFrame(input);
         engine.LoadScene(2);
     }
@@ -44,6 +52,14 @@ struct BattleRun {
     void Frame() {
         Input::BeginFrame(input);
         engine.RunFrame(1.0 / 60.0);
+    }
+    // Presses the pointer at `_at` on one frame and lets go on the next.
+    void Tap(Vector2 _at) {
+        input.pointerPosition = _at;
+        input.pointerHeld = true;
+        Frame();
+        input.pointerHeld = false;
+        Frame();
     }
     int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
 };
@@ -177,6 +193,9 @@ TEST(GameBattle, FirstMissionComesAfterSixOrSevenSecondsAndTheLogHoldsNoStandIn)
 
 TEST(GameBattle, AutopilotShootsDownEnemies) {
     BattleRun run({.autopilot = true});
+    run.Frame();
+    // Only fights bring enemies; which mission comes first is the seed's draw.
+    GameManager::Instance->forceMission = GameMissions::MissionType::fight;
     int mostKills = 0;
     for (int i = 0; i < 60 * 120; ++i) {
         run.Frame();
@@ -188,16 +207,19 @@ TEST(GameBattle, AutopilotShootsDownEnemies) {
 TEST(GameBattle, EndAfterLosesTheAircraftAndTheResultsPayAndReturn) {
     BattleRun run({.autopilot = false, .endAfter = 20.0f});
     int frame = 0;
-    while (run.SceneIndex() == 2 && frame < 60 * 40) {
-        run.Frame();
-        ++frame;
+    while (run.SceneIndex() == 2 && frame < 60 * 60) {
+        // A tap a second: the results move on at the first tap after their statistics.
+        if (frame % 60 == 0) run.Tap(Vector2(640, 360));
+        else run.Frame();
+        frame += frame % 60 == 0 ? 2 : 1;
     }
     EXPECT_EQ(run.SceneIndex(), 1);
     EXPECT_EQ(Log::Count("[GameManager] game ended."), 1);
     EXPECT_TRUE(PlayerPrefs::HasKey("MY_CREDITS"));
     EXPECT_GE(PlayerPrefs::GetInt("MY_CREDITS"), 2) << "20 s of flight pay at least 2";
     EXPECT_FALSE(PlayerPrefs::HasKey("SHOW_AD")) << "a match of 20 s is too short for an advert";
-    EXPECT_NEAR(frame / 60.0f, 20.0f + 5.0f, 0.2f);
+    // Death shot 5 s, panel 1 s, lines 2 s, a tap, fades 1 s, count-up 3 s, a tap, 1 s out.
+    EXPECT_NEAR(frame / 60.0f, 20.0f + 14.0f, 2.0f);
     // The menu's start flies the next battle half a second later.
     run.Frame();
     ASSERT_NE(MainMenu::Instance, nullptr);

@@ -1,7 +1,8 @@
 // A small battle for the game's tests: the real engine with physics, the null
 // sound device and in-memory settings, and a scene 2 with one player aircraft,
 // simple models with one-barrel guns, the enemy, escort, bullet and warship
-// templates, a camera with the chase controller, the HUD and the match manager,
+// templates, a camera with the chase controller, the battle's own HUD (with its
+// typewriter and black overlay) and the match manager,
 // built in the battle's own component order. Scene 1 is an empty stand-in for
 // the main menu. Each test tunes it through Options before loading.
 #pragma once
@@ -27,6 +28,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/game_manager.h"
 #include "game/flight/airplane.h"
 #include "game/flight/airplane_graphics.h"
@@ -38,6 +41,7 @@
 #include "game/flight/warship.h"
 #include "game/view/camera_control.h"
 #include "game/view/custom_cam_rain_effect.h"
+#include "game/scenes/battle_view.h"
 #include "game/view/game_hud.h"
 
 namespace gametest {
@@ -178,8 +182,7 @@ inline void BuildTinyBattle(Scene& _s, const Options& _o) {
     dirtParticle->playOnAwake = false;
     control->lensDirtParticle = dirtParticle;
 
-    GameHUD* hud = _s.CreateObject("HUD")->AddComponent<GameHUD>();
-    hud->joystick = _s.CreateObject("Joystick", nullptr, false);
+    BuildBattleHud(_s);
 
     if (_o.beforeManager) _o.beforeManager(_s);
     GameManager* gm = _s.CreateObject("GameManager")->AddComponent<GameManager>();
@@ -239,6 +242,13 @@ struct TinyBattle {
         for (int i = 0; i < _count; ++i) Frame();
     }
     void Seconds(float _seconds) { Frames(static_cast<int>(_seconds * 60.0f + 0.5f)); }
+    // A press of the primary pointer on one frame and its release on the next.
+    void Tap() {
+        input.pointerHeld = true;
+        Frame();
+        input.pointerHeld = false;
+        Frame();
+    }
 
     GameManager& Gm() { return *GameManager::Instance; }
     Player& Pilot() { return *Player::Instance; }

@@ -192,10 +192,15 @@ TEST(GameMatch, EndOfMatchStartsTheResultsOnceAndPays) {
     EXPECT_TRUE(gm.showingResults);
     EXPECT_EQ(gm.GetMatchTime(), 300.0f) << "the clock stops with the player";
     EXPECT_TRUE(CameraControl::Instance->IsCinematic()) << "the death shot runs";
+    // The rest of the death shot, the panel opening and the typed lines.
+    b.Seconds(7.5f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("MY_CREDITS")) << "the credits wait for a tap";
+    b.Tap();
     b.Seconds(4.5f);
     EXPECT_TRUE(Log::Contains("[GameManager] earned 311 credits: 311"));
     EXPECT_EQ(PlayerPrefs::GetInt("MY_CREDITS"), 311);
-    b.Frames(2);
+    b.Tap();
+    b.Seconds(1.1f);
     ASSERT_NE(b.engine.GetScene(), nullptr);
     EXPECT_EQ(b.engine.GetScene()->GetIndex(), 1);
     EXPECT_EQ(GameManager::Instance, nullptr) << "the singleton clears with its scene";

@@ -108,7 +108,7 @@ public:
     TinyBattle& B() { return *battle_; }
     RadioCalls& Radio() { return *RadioCalls::Instance; }
     AudioSource& Voice() { return *Radio().GetRadioAudio(); }
-    const std::string& Subtitle() { return GameHUD::Instance->subtitleText; }
+    const std::string& Subtitle() { return GameHUD::Instance->subtitle->GetText(); }
     // Frames until `_done` holds, at most `_limit`; -1 when it never did.
     template <class F>
     int FramesUntil(F _done, int _limit = 600) {
@@ -268,7 +268,9 @@ TEST_F(RadioTest, SubtitlesFollowTheirOwnLanguage) {
         Radio().QueueRadioCall(MissionType::fight, false, 0);
         B().Frame();
         EXPECT_EQ(Subtitle(), c.shown);
-        EXPECT_EQ(GameHUD::Instance->subtitleDuration, c.duration);
+        // With subtitles off the line never sets a time; the HUD's own countdown runs on.
+        if (c.subtitles == Language::off) EXPECT_LE(GameHUD::Instance->subtitleDuration, 0.0f);
+        else EXPECT_EQ(GameHUD::Instance->subtitleDuration, c.duration);
         EXPECT_TRUE(Voice().IsPlaying());
         EXPECT_EQ(Voice().GetEffectiveGain() > 0.0f, c.voiced);
         battle_.reset();

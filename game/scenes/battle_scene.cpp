@@ -1,8 +1,9 @@
-// The battle (scene 2): every designer value of the battle in one place,
-// grouped per object, and the objects built in the order of the frame: the
+// The battle (scene 2): every designer value of the battle, grouped per object
+// (those of the camera and the HUD beside their builder in battle_view.cpp),
+// and the objects built in the order of the frame: the
 // autopilot's input first (when asked for), then the player pilot and its body,
-// the enemy and escort templates, the gun-carrying models, the HUD, the
-// missions and the radio, and last the match manager.
+// the enemy and escort templates, the gun-carrying models, the camera and the
+// HUD, the missions and the radio, and last the match manager.
 //
 // Physics layers: the player's aircraft, other aircraft, the player's rounds,
 // everybody else's rounds and the ships. Rounds never touch rounds, the
@@ -17,16 +18,11 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
-#include "engine/render/image_effect.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
 #include "game/core/game_manager.h"
 #include "game/flight/airplane.h"
 #include "game/flight/airplane_graphics.h"
@@ -38,12 +34,10 @@
 #include "game/flight/warship.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_tools.h"
+#include "game/scenes/battle_view.h"
 #include "game/scenes/battle_world.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
-#include "game/view/camera_control.h"
-#include "game/view/custom_cam_rain_effect.h"
-#include "game/view/game_hud.h"
 
 using engine::AudioSource;
 using engine::GameObject;
@@ -107,19 +101,6 @@ struct BulletTuning {
     float radius = 0.6f;
 };
 
-struct CameraTuning {
-    Vector3 playerPosOffset = {0.0f, 3.5f, -16.0f};
-    // The aim is taken from the aircraft's own height, so in level flight the view
-    // looks level: the screen centre, where auto-fire looks for enemies, lies on
-    // the flight line the guns converge on.
-    Vector3 camPosOffset = {0.0f, -3.5f, 0.0f};
-    float nearClip = 0.3f;
-    float farClip = 9000.0f;
-    float lensDirtDepth = 1.0f;
-    float rainSpeed = 1.0f;
-    float rainDistortion = 0.6f;
-};
-
 struct MatchTuning {
     float flightHeight = 100.0f;
     bool startWithIntro = true;
@@ -145,7 +126,6 @@ constexpr EngineSoundTuning ENGINE_SOUNDS{};
 constexpr SplashSoundTuning SPLASH_SOUND{};
 constexpr WingTrailTuning WING_TRAILS{};
 constexpr BulletTuning BULLET{.mass = 1.0f, .radius = 0.6f};
-constexpr CameraTuning CHASE_CAMERA{};
 constexpr MatchTuning MATCH{};
 constexpr Vector3 RAFT_PARKED = {0.0f, 0.0f, -60000.0f};
 
@@ -318,65 +298,6 @@ GameObject* BuildWarshipTemplate(Scene& _scene) {
     return root;
 }
 
-void BuildCamera(Scene& _scene) {
-    GameObject* object = _scene.CreateObject("Main Camera");
-    object->SetTag("MainCamera");
-    object->GetTransform().SetPosition(Vector3(0.0f, MATCH.flightHeight + CHASE_CAMERA.playerPosOffset.y,
-                                               CHASE_CAMERA.playerPosOffset.z));
-    engine::Camera* camera = object->AddComponent<engine::Camera>();
-    camera->SetNearClipPlane(CHASE_CAMERA.nearClip);
-    camera->SetFarClipPlane(CHASE_CAMERA.farClip);
-    CustomCamRainEffect* rain = object->AddComponent<CustomCamRainEffect>();
-    rain->material = engine::Material::Create("ImageEffect/LensRain");
-    rain->speed = CHASE_CAMERA.rainSpeed;
-    rain->distortion = CHASE_CAMERA.rainDistortion;
-    rain->SetEnabled(false);
-    object->AddComponent<engine::Bloom>()->SetEnabled(false);
-    CameraControl* control = object->AddComponent<CameraControl>();
-    control->playerPosOffset = CHASE_CAMERA.playerPosOffset;
-    control->camPosOffset = CHASE_CAMERA.camPosOffset;
-    object->AddComponent<engine::AudioListener>();
-
-    GameObject* dirt = _scene.CreateObject("LensDirt", &object->GetTransform());
-    dirt->GetTransform().SetLocalPosition(Vector3(0.0f, 0.0f, CHASE_CAMERA.lensDirtDepth));
-    engine::ParticleSystem* drops = dirt->AddComponent<engine::ParticleSystem>();
-    drops->playOnAwake = false;
-    drops->looping = false;
-    drops->duration = 0.1f;
-    drops->emissionRate = 150.0f;
-    drops->startLifetime = 1.2f;
-    drops->startSpeed = 0.02f;
-    drops->startSize = 0.04f;
-    drops->startSizeRandom = 0.03f;
-    drops->shapeRadius = 0.35f;
-    drops->shapeAngle = 80.0f;
-    drops->simulationSpace = engine::SimulationSpace::Local;
-    drops->startColor = engine::Color(0.25f, 0.2f, 0.15f, 0.7f);
-    drops->colorOverLifetime.keys = {{0.0f, engine::Color(1, 1, 1, 1)}, {1.0f, engine::Color(1, 1, 1, 0)}};
-    drops->maxParticles = 40;
-    drops->material = engine::Material::Create("Transparent");
-    control->lensDirtParticle = drops;
-}
-
-GameObject* BuildJoystick(Scene& _scene) {
-    GameObject* canvasObject = _scene.CreateObject("HUD Canvas");
-    canvasObject->AddComponent<engine::RectTransform>();
-    canvasObject->AddComponent<engine::Canvas>();
-    GameObject* stick = _scene.CreateObject("Joystick", &canvasObject->GetTransform(), false);
-    engine::RectTransform* base = stick->AddComponent<engine::RectTransform>();
-    base->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-    base->SetSizeDelta({260.0f, 260.0f});
-    base->SetAnchoredPosition({220.0f, 220.0f});
-    stick->AddComponent<engine::Image>()->SetColor(engine::Color(1, 1, 1, 0.25f));
-    GameObject* knob = _scene.CreateObject("Knob", &stick->GetTransform());
-    engine::RectTransform* knobRect = knob->AddComponent<engine::RectTransform>();
-    knobRect->SetSizeDelta({110.0f, 110.0f});
-    knob->AddComponent<engine::Image>()->SetColor(engine::Color(1, 1, 1, 0.6f));
-    engine::Joystick* joystick = stick->AddComponent<engine::Joystick>();
-    joystick->SetKnob(knobRect);
-    return stick;
-}
-
 void FillSounds(GameManager& _gm, Scene& _scene) {
     GameObject* local = _scene.CreateObject("LocalBattleSound");
     _gm.localBattleSound = AddSound(*local, nullptr, 1.0f, false, 0.0f);
@@ -427,9 +348,7 @@ void BuildBattleScene(Scene& _scene) {
     art::BuildLifeRaft(_scene, raft->GetTransform());
     GameObject* bulletPool = _scene.CreateObject("BulletPool");
 
-    BuildCamera(_scene);
-    GameHUD* hud = _scene.CreateObject("HUD")->AddComponent<GameHUD>();
-    hud->joystick = BuildJoystick(_scene);
+    BuildBattleView(_scene, MATCH.flightHeight);
 
     if (flags.endAfter >= 0.0f) _scene.CreateObject("TimedLoss")->AddComponent<BattleTimedLoss>()->endAfter = flags.endAfter;
     BuildBattleMissions(_scene);

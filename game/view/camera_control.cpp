@@ -11,6 +11,7 @@
 #include "game/flight/airplane.h"
 #include "game/flight/player.h"
 #include "game/view/custom_cam_rain_effect.h"
+#include "game/view/game_hud.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -101,9 +102,11 @@ Quaternion CameraControl::LookFromIntroPoint(float _ahead) const {
     return Quaternion::LookRotation(aim - IntroPoint(), Vector3::up());
 }
 
-// Two close shots beside the aircraft, then a blend into the chase camera.
+// Two close shots beside the aircraft, then a blend into the chase camera; the
+// HUD types the battle's title meanwhile.
 engine::Routine CameraControl::ShowIntro() {
     isCinematic = true;
+    if (GameHUD::Instance) StartRoutine(GameHUD::Instance->AnimateIntroText());
     if (!player) {
         isCinematic = false;
         co_return;
