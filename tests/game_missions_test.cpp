@@ -289,12 +289,13 @@ TEST(GameMissions, PlayerDownClearsTheMissionAndNothingMoreIsStartedOrCalled) {
         EXPECT_EQ(b.Gm().GetLocateObjective().searchPos, Vector3::zero());
         EXPECT_EQ(b.Gm().GetMatchScore(), 0);
 
-        // The results take the scene away after 5 s; until then checks go on and do nothing.
+        // The results take the scene away once tapped through; until then checks go on and do nothing.
         size_t calls = b.Queue().size();
-        while (b.engine.GetScene()->GetIndex() == 2) {
+        for (int frame = 0; b.engine.GetScene()->GetIndex() == 2 && frame < 60 * 60; ++frame) {
             EXPECT_LE(b.Queue().size(), calls);
             calls = b.Queue().size();
-            b.Frame();
+            if (frame % 60 == 59) b.Tap();
+            else b.Frame();
         }
         EXPECT_EQ(Log::Count("[Mission] starting new mission: "), 1);
         EXPECT_EQ(Log::Count("[Mission] introducing commander.."), 1);

@@ -420,10 +420,19 @@ TEST(GameView, SubtitlesShowUnderTheCommanderAndInAJapaneseFace) {
     EXPECT_EQ(hud.subtitle->GetText(), "<color=blue>[Commander]</color>\nBandits at two o'clock.");
     b.Frame();
     EXPECT_TRUE(hud.subtitlePlate->IsActiveSelf());
+    RectTransform& plate = *hud.subtitlePlate->GetComponent<RectTransform>();
+    const float oneLine = plate.GetSizeDelta().y;
+    hud.SetSubtitle("Carrier to Falcon One. Enemy fighters at two o'clock low, a dozen of them at least. "
+                    "Engage and bring them down before they reach the fleet.",
+                    2.0f);
+    EXPECT_GT(plate.GetSizeDelta().y, oneLine) << "the plate grows to hold every wrapped line";
+    EXPECT_GE(plate.GetSizeDelta().y, hud.subtitle->GetPreferredHeight());
+    hud.SetSubtitle("Bandits at two o'clock.", 2.0f);
+    EXPECT_EQ(plate.GetSizeDelta().y, oneLine) << "and shrinks back";
     b.Gm().subtitleLanguage = GameManager::Language::off;
     hud.SetSubtitle("ignored", 10.0f);
     EXPECT_EQ(hud.subtitle->GetText(), "<color=blue>[Commander]</color>\nBandits at two o'clock.");
-    b.Seconds(2.0f);
+    b.Seconds(2.1f);
     EXPECT_EQ(hud.subtitle->GetText(), "") << "cleared when its own time runs out";
     EXPECT_FALSE(hud.subtitlePlate->IsActiveSelf());
 

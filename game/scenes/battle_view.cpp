@@ -139,7 +139,8 @@ struct JoystickLayout {
 };
 
 struct SubtitleLayout {
-    Vector2 size = {720.0f, 76.0f};
+    // The height is the plate's least; a longer line makes it taller.
+    Vector2 size = {760.0f, 76.0f};
     float bottom = 14.0f;
     Vector2 padding = {18.0f, 8.0f};
     // A pale message slip: the speaker's blue tag and the dark line read on it over sea and sky.
@@ -156,7 +157,9 @@ struct CinematicLayout {
 struct IntroLayout {
     Vector2 size = {1100.0f, 140.0f};
     float top = 120.0f;
-    TextStyle style = {.fontSize = 56.0f, .colour = Color::white(), .bold = true, .anchor = TextAnchor::UpperCenter};
+    // Deep navy: it reads on the pale afternoon sky the intro shots look into.
+    TextStyle style = {.fontSize = 56.0f, .colour = {0.08f, 0.12f, 0.24f, 1.0f}, .bold = true,
+                       .anchor = TextAnchor::UpperCenter};
 };
 
 struct ResultsLayout {
@@ -472,14 +475,14 @@ void BuildIntroTitle(Scene& _scene, GameHUD& _hud, Transform& _root) {
     _hud.introText = AddText(*intro, INTRO.style);
 }
 
+// The plate grows upwards from the bottom edge to fit the line; the text sits inside its padding.
 void BuildSubtitle(Scene& _scene, GameHUD& _hud, Transform& _root) {
     GameObject* plate = Element(_scene, "SubtitlePlate", _root, {0.5f, 0}, {0, SUBTITLE.bottom}, SUBTITLE.size);
     AddImage(*plate, SUBTITLE.plate);
     plate->SetActive(false);
     _hud.subtitlePlate = plate;
-    GameObject* line = Element(_scene, "Subtitle", _root, {0.5f, 0}, {0, SUBTITLE.bottom},
-                               SUBTITLE.size - SUBTITLE.padding * 2.0f);
-    line->GetComponent<RectTransform>()->SetAnchoredPosition({0, SUBTITLE.bottom + SUBTITLE.padding.y});
+    GameObject* line = Filling(_scene, "Subtitle", plate->GetTransform());
+    line->GetComponent<RectTransform>()->SetSizeDelta(SUBTITLE.padding * -2.0f);
     _hud.subtitle = AddText(*line, SUBTITLE.style);
 }
 

@@ -1,5 +1,6 @@
 #include "game/view/game_hud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -74,6 +75,8 @@ void GameHUD::Start() {
     healthBarImg = healthBarCanvas->GetTransform().GetChild(0)->GetGameObject().GetComponent<engine::Image>();
     for (engine::Text* text : {matchInfoText.Get(), altCounter.Get(), musicInfoText.Get()}) PrimeText(*text, PRIMED_READOUT);
     for (engine::Text* text : {introText.Get(), subtitle.Get(), resultText.Get()}) PrimeText(*text, PRIMED_SCREEN);
+    if (subtitlePlate)
+        if (const auto* plate = subtitlePlate->GetComponent<engine::RectTransform>()) subtitlePlateHeight = plate->GetSizeDelta().y;
     SetupOtherTargets();
 }
 
@@ -196,7 +199,19 @@ void GameHUD::SetSubtitle(const std::string& _content, float _duration) {
     subtitleDuration = _duration;
     subtitleBuffer.assign(SPEAKER_TAG).append(_content);
     subtitle->SetText(subtitleBuffer);
-    if (subtitlePlate) subtitlePlate->SetActive(true);
+    FitSubtitlePlate();
+}
+
+// The plate keeps its padding round the text and grows to fit every wrapped line.
+void GameHUD::FitSubtitlePlate() {
+    if (!subtitlePlate) return;
+    subtitlePlate->SetActive(true);
+    engine::RectTransform* plate = subtitlePlate->GetComponent<engine::RectTransform>();
+    const engine::RectTransform* text = subtitle->GetGameObject().GetComponent<engine::RectTransform>();
+    if (!plate || !text || text->GetTransform().GetParent() != &plate->GetTransform()) return;
+    const float padding = -text->GetSizeDelta().y;
+    const engine::Vector2 size = plate->GetSizeDelta();
+    plate->SetSizeDelta(engine::Vector2(size.x, std::max(subtitlePlateHeight, subtitle->GetPreferredHeight() + padding)));
 }
 
 // A hit swaps the sight for the hit mark at once; both return over a quarter of a second.

@@ -143,6 +143,7 @@ private:
     void Glide(TargetUI& _target, engine::Vector3 _worldPos) const;
     bool InAutoFireWindow(engine::Vector3 _screen) const;
     void SetBandedLabel(engine::Text& _text, float _distance, std::string_view _word) const;
+    void FitSubtitlePlate();
     engine::Routine OpenResultsPanel(float _target, float _rate);
     engine::Routine FadeResultText(float _from, float _target);
     engine::Routine WaitForTap();
@@ -156,6 +157,8 @@ private:
     char matchInfoBuffer[64] = {};
     char altBuffer[32] = {};
     std::string subtitleBuffer;
+    // The plate's authored height: the least it shrinks to.
+    float subtitlePlateHeight = 0.0f;
     std::string resultBuffer;
     std::string introBuffer;
     std::string musicBuffer;
