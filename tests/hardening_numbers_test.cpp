@@ -74,9 +74,12 @@ TEST(HardeningNumbers, TheGameKeepsAFullBalanceThroughAMatch) {
     engine::EncodePrefs(entries, text);
     std::ofstream(folder / "settings", std::ios::binary) << text;
 
+    // The results pay once tapped past their statistics.
+    std::ofstream(folder / "taps.txt") << "48.5 tap 640 360\n49.5 tap 640 360\n50.5 tap 640 360\n";
     const std::string command = std::string("timeout 60 ") + VELMORA_BINARY +
                                 " --headless --scene 2 --autopilot --end-after 40 --seconds 60 --prefs " +
-                                (folder / "settings").string() + " > " + (folder / "out.txt").string() + " 2>&1";
+                                (folder / "settings").string() + " --input " + (folder / "taps.txt").string() +
+                                " > " + (folder / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream out(folder / "out.txt");
     std::stringstream log;

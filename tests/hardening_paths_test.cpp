@@ -204,7 +204,10 @@ TEST_F(HardeningPaths, ASaveKeepsTheFilesModeAndWritesThroughALink) {
 // match adds its credits to what the file holds.
 TEST_F(HardeningPaths, ASecondCopyOfTheGameOnOneFileRunsInMemoryAndLosesNoCredits) {
     const std::string path = In("settings");
-    const std::string match = "--scene 2 --autopilot --end-after 40 --seconds 60 --prefs " + path;
+    // The results pay once tapped past their statistics.
+    std::ofstream(In("taps.txt")) << "48.5 tap 640 360\n49.5 tap 640 360\n50.5 tap 640 360\n";
+    const std::string match =
+        "--scene 2 --autopilot --end-after 40 --seconds 60 --prefs " + path + " --input " + In("taps.txt");
     PlayerPrefs::OpenFile(path);
     PlayerPrefs::SetInt("MY_CREDITS", 276);
     ASSERT_TRUE(PlayerPrefs::Save());
