@@ -14,6 +14,8 @@
 #include <regex>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,7 +48,8 @@ std::string ResultTaps(int _from, int _to) {
 class WholeLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "velmora_e2e_loop";
+        // A folder of this process's own: suites of other checkouts may run this test at the same time.
+        folder_ = fs::path(::testing::TempDir()) / ("velmora_e2e_loop_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
