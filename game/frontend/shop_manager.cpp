@@ -79,7 +79,7 @@ void ShopManager::BuyPaintItem(const std::string& _id) {
         const std::string& id = GetItemId(item);
         if (id != _id) continue;
         PlayerPrefs::SetInt(id, 1);
-        SetCredits(myCredits - item.price);
+        SetCredits(GameUtility::AddCredits(myCredits, -item.price));
         engine::Log::Info(TAG, "bought " + id);
     }
     EquipPaintItem(_id);
