@@ -25,6 +25,7 @@
 #include "game/core/game_utility.h"
 #include "game/flight/player.h"
 #include "game/frontend/advertising_manager.h"
+#include "game/frontend/black_screen.h"
 #include "game/frontend/game_initial.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/shop_manager.h"
@@ -35,6 +36,8 @@ using namespace engine;
 namespace {
 
 constexpr float NEG_INF = -std::numeric_limits<float>::infinity();
+// The menu opens black: 0.2 s before the overlay moves, then 0.5 s of fade.
+constexpr float MENU_CLEAR = 0.75f;
 
 // The game's scenes on the headless engine, with in-memory settings.
 struct FrontEnd {
@@ -86,6 +89,11 @@ struct FrontEnd {
     void TapOn(const Component& _control) {
         Tap(_control.GetGameObject().GetComponent<RectTransform>()->GetWorldRect().GetCenter());
         Seconds(0.25f);
+    }
+    // The menu, once its black overlay has faded and lets taps through.
+    void OpenMenu() {
+        Load(1);
+        Seconds(MENU_CLEAR);
     }
     int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
 };
@@ -139,8 +147,7 @@ TEST(StartScreen, BottomQuarterTapOpensThePrivacyPageAndKeepsWaiting) {
 
 TEST(MainMenu, FirstLaunchOpensOnTheControlPageWithTiltLit) {
     FrontEnd fe;
-    fe.Load(1);
-    fe.Seconds(0.2f);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     EXPECT_EQ(menu.GetCurMenu(), MainMenu::CONTROL_TYPE_PAGE);
     ASSERT_EQ(menu.controlTypeButtons.size(), 3u);
@@ -165,13 +172,13 @@ TEST(MainMenu, FirstLaunchOpensOnTheControlPageWithTiltLit) {
     EXPECT_FLOAT_EQ(menu.menus[0]->GetAlpha(), 1.0f);
     EXPECT_FALSE(menu.menus[2]->GetGameObject().IsActiveSelf()) << "the left page goes inactive once faded";
 
-    fe.Load(1);
+    fe.OpenMenu();
     EXPECT_EQ(Menu().GetCurMenu(), MainMenu::MAIN_PAGE) << "later visits open on the main page";
 }
 
 TEST(MainMenu, SteppersStopAtTheirEnds) {
     FrontEnd fe;
-    fe.Load(1);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     menu.SelectRadio(1);
     EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::LANG_RADIO, -1), 2) << "+1 at JAPANESE stays there";
@@ -200,7 +207,7 @@ TEST(MainMenu, StoredValuesOutOfRangeShowTheDefaults) {
     PlayerPrefs::SetInt(GameUtility::LANG_SUBTITLE, -1);
     PlayerPrefs::SetInt(GameUtility::GRAPHICS_KEY, 9);
     PlayerPrefs::SetInt(GameUtility::AUTO_FIRE_KEY, 2);
-    fe.Load(1);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     EXPECT_EQ(menu.selectedRadioText->GetText(), "JAPANESE");
     EXPECT_EQ(menu.selectedSubText->GetText(), "ENGLISH");
@@ -221,7 +228,7 @@ TEST(MainMenu, VolumesMapTo20LnDecibelsAndSilenceAtZero) {
         EXPECT_EQ(MainMenu::VolumeToDecibels(silent), NEG_INF) << "volume " << silent << " must be silence, not NaN";
 
     FrontEnd fe;
-    fe.Load(1);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     PlayerPrefs::DeleteKey(GameUtility::GAME_VOL);
     PlayerPrefs::DeleteKey(GameUtility::AUTO_FIRE_KEY);
@@ -241,7 +248,7 @@ TEST(MainMenu, VolumesMapTo20LnDecibelsAndSilenceAtZero) {
 TEST(MainMenu, ConfirmPanelConfirmsOnlyWhenAllowed) {
     FrontEnd fe;
     PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
-    fe.Load(1);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     Button& confirm = *menu.confirmButtons[0];
     Button& cancel = *menu.confirmButtons[1];
@@ -271,8 +278,7 @@ TEST(MainMenu, ConfirmPanelConfirmsOnlyWhenAllowed) {
 TEST(MainMenu, PagesCrossFadeAtTwelvePerSecond) {
     FrontEnd fe;
     PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
-    fe.Load(1);
-    fe.Seconds(0.2f);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     menu.OpenMenu(1);
     fe.Frame();
@@ -303,12 +309,24 @@ TEST(MainMenu, ALoadingAdvertHidesThePagesAndTheShop) {
     EXPECT_FLOAT_EQ(Menu().menus[0]->GetAlpha(), 1.0f) << "the page comes back once the advert has loaded";
 }
 
+TEST(MainMenu, StartFadesToBlackThenLoadsTheBattle) {
+    FrontEnd fe;
+    PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
+    fe.OpenMenu();
+    EXPECT_FLOAT_EQ(BlackScreen::Instance->canvasGroup->GetAlpha(), 0.0f) << "the menu has faded in from black";
+    fe.TapOn(*fe.engine.GetScene()->Find("Start")->GetComponent<Button>());
+    EXPECT_EQ(fe.SceneIndex(), 1);
+    EXPECT_GT(BlackScreen::Instance->canvasGroup->GetAlpha(), 0.0f);
+    fe.Seconds(0.3f);
+    EXPECT_EQ(fe.SceneIndex(), 2) << "the battle loads half a second after the press";
+}
+
 // ---- the paint shop --------------------------------------------------------------
 
 TEST(PaintShop, FirstStartGrantsTheDefaultPaintAndLaterStartsChargeNothing) {
     FrontEnd fe;
     Log::Clear();
-    fe.Load(1);
+    fe.OpenMenu();
     ShopManager& shop = Shop();
     ASSERT_GE(shop.paintItems.size(), 5u);
     const ShopManager::PaintItem& standard = shop.paintItems[0];
@@ -332,7 +350,7 @@ TEST(PaintShop, FirstStartGrantsTheDefaultPaintAndLaterStartsChargeNothing) {
 
     PlayerPrefs::SetInt(GameUtility::CREDITS_KEY, 300);
     Log::Clear();
-    fe.Load(1);
+    fe.OpenMenu();
     EXPECT_TRUE(Log::Contains("[ShopManager] already purchased " + id));
     EXPECT_FALSE(Log::Contains("[ShopManager] bought"));
     EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::CREDITS_KEY), 300);
@@ -344,7 +362,7 @@ TEST(PaintShop, BuyingChargesEquipsAndClosesTheShop) {
     FrontEnd fe;
     PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
     PlayerPrefs::SetInt(GameUtility::CREDITS_KEY, 1000);
-    fe.Load(1);
+    fe.OpenMenu();
     MainMenu& menu = Menu();
     ShopManager& shop = Shop();
     ShopManager::PaintItem& standard = shop.paintItems[0];
@@ -399,8 +417,7 @@ TEST(PaintShop, BuyingChargesEquipsAndClosesTheShop) {
 TEST(PaintShop, OtherPagesCloseTheShop) {
     FrontEnd fe;
     PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
-    fe.Load(1);
-    fe.Seconds(0.2f);
+    fe.OpenMenu();
     Shop().TogglePaintMenu();
     fe.Seconds(0.2f);
     EXPECT_FLOAT_EQ(Shop().paintMenu->GetAlpha(), 1.0f);
@@ -415,7 +432,7 @@ TEST(PaintShop, OtherPagesCloseTheShop) {
 
 TEST(PaintShop, EveryItemIsAPaintTheBattleCanWear) {
     FrontEnd fe;
-    fe.Load(1);
+    fe.OpenMenu();
     std::vector<std::string> ids;
     for (const ShopManager::PaintItem& item : Shop().paintItems) ids.push_back(ShopManager::GetItemId(item));
     PlayerPrefs::SetString(GameUtility::EQUIPPED_PAINT, ids.back());

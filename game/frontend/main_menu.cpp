@@ -12,6 +12,7 @@
 #include "engine/ui/selectable.h"
 #include "game/core/game_utility.h"
 #include "game/frontend/advertising_manager.h"
+#include "game/frontend/black_screen.h"
 #include "game/frontend/shop_manager.h"
 
 using engine::PlayerPrefs;
@@ -156,7 +157,7 @@ void MainMenu::SetConfirmPanel(const std::string& _content, const std::string& _
 void MainMenu::StartGame() { StartRoutine(StartTheGame()); }
 
 engine::Routine MainMenu::StartTheGame() {
-    // FADE-IN-PENDING: BlackScreen::Instance->showBlackScreen = true, once the overlay is in the tree.
+    BlackScreen::Instance->showBlackScreen = true;
     co_await engine::WaitForSeconds(START_DELAY);
     GameUtility::SwitchScene(BATTLE_SCENE);
 }

@@ -18,6 +18,7 @@
 #include "game/frontend/shop_manager.h"
 #include "game/frontend/turntable.h"
 #include "game/scenes/art/art.h"
+#include "game/scenes/battle_view.h"
 #include "game/scenes/battle_world.h"
 #include "game/scenes/frontend_parts.h"
 #include "game/scenes/frontend_ui.h"
@@ -375,4 +376,5 @@ void BuildMenuScene(engine::Scene& _scene) {
     BuildConfirmPanel(_scene, *menu);
     BuildMusicPlayer(_scene);
     BuildAdvertisingManager(_scene);
+    BuildBlackScreen(_scene);
 }
