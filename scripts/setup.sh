@@ -29,6 +29,8 @@ test_packages=(
   pocketsphinx pocketsphinx-en-us festvox-kallpc16k festvox-kdlpc16k flite
   # screenshots and window tests without a display
   xvfb xauth
+  # fuzzing: Debian's clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 packages=("${game_packages[@]}")

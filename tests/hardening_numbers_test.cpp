@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/input_script.h"
 #include "engine/storage/player_prefs.h"
@@ -95,4 +96,10 @@ TEST(HardeningNumbers, TheGameKeepsAFullBalanceThroughAMatch) {
     ASSERT_TRUE(engine::DecodePrefs(savedText.str(), back, reason)) << reason;
     EXPECT_EQ(std::get<int>(back.at("MY_CREDITS")), INT_MAX);
     fs::remove_all(folder);
+}
+
+TEST(HardeningNumbers, TwoDigitTextsTakeTheWholeRangeOfInt) {
+    EXPECT_EQ(engine::Pad2(INT_MIN), "-2147483648");
+    EXPECT_EQ(engine::Pad2(-3), "-03");
+    EXPECT_EQ(engine::Pad2(INT_MAX), "2147483647");
 }

@@ -27,6 +27,7 @@
 #include "engine/platform/input_script.h"
 #include "engine/scene/engine.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/font.h"
 #include "engine/storage/prefs_format.h"
 #include "hardening_files.h"
 
@@ -228,6 +229,26 @@ TEST_F(HardeningPaths, ASecondCopyOfTheGameOnOneFileRunsInMemoryAndLosesNoCredit
     EXPECT_GT(credits, 0);
     PlayerPrefs::OpenFile(path);
     EXPECT_EQ(PlayerPrefs::GetInt("MY_CREDITS"), 276 + credits);
+}
+
+// A damaged font must be refused before the rasteriser trusts its offsets.
+TEST_F(HardeningPaths, ACutOrChangedFontIsRefusedWithOneLine) {
+    const std::string shipped = ReadFile(engine::Font::FindFontsFolder() + "/DejaVuSans.ttf");
+    ASSERT_GT(shipped.size(), 100000u) << "the build copies the fonts";
+    std::string changed = shipped;
+    changed[shipped.size() / 2] = static_cast<char>(changed[shipped.size() / 2] ^ 0x40);
+    for (const std::string& bytes : {shipped.substr(0, 5000), changed}) {
+        WriteFile(In("DejaVuSans.ttf"), bytes);
+        Log::Clear();
+        engine::Font font(folder_);
+        engine::GlyphRef glyph;
+        EXPECT_FALSE(font.FindGlyph('A', false, glyph));
+        EXPECT_EQ(Log::Count("[Font] unreadable font " + In("DejaVuSans.ttf")), 1);
+    }
+    WriteFile(In("DejaVuSans.ttf"), shipped);
+    engine::Font font(folder_);
+    engine::GlyphRef glyph;
+    EXPECT_TRUE(font.FindGlyph('A', false, glyph)) << "the shipped font itself loads";
 }
 
 // ---- Input scripts ------------------------------------------------------------

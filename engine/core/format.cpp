@@ -51,7 +51,8 @@ std::string ShortestDecimal(float _value) {
 
 std::string Pad2(int _value) {
     char buf[16];
-    if (_value < 0) std::snprintf(buf, sizeof buf, "-%02d", -_value);
+    // Negated wide, so the lowest int does not overflow.
+    if (_value < 0) std::snprintf(buf, sizeof buf, "-%02lld", -static_cast<long long>(_value));
     else std::snprintf(buf, sizeof buf, "%02d", _value);
     return buf;
 }

@@ -83,6 +83,38 @@ bool ReadFile(const std::string& _path, std::vector<unsigned char>& _out) {
     return !_out.empty();
 }
 
+uint32_t BigEndian(const std::vector<unsigned char>& _d, size_t _at, int _bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < _bytes; ++i) value = value << 8 | _d[_at + static_cast<size_t>(i)];
+    return value;
+}
+
+// stb_truetype trusts every offset in a font, so a damaged file could make it
+// read past the file's end. A plain TrueType/OpenType file is taken only when
+// each table lies inside the file and matches its checksum (the head table's
+// own checksum leaves out its whole-file adjustment at bytes 8..11).
+bool IsIntactFont(const std::vector<unsigned char>& _d) {
+    if (_d.size() < 12) return false;
+    const uint32_t version = BigEndian(_d, 0, 4);
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ && version != 0x74727565u /* true */) return false;
+    const size_t tables = BigEndian(_d, 4, 2);
+    if (12 + 16 * tables > _d.size()) return false;
+    for (size_t t = 0; t < tables; ++t) {
+        const size_t record = 12 + 16 * t;
+        const uint32_t tag = BigEndian(_d, record, 4);
+        const uint64_t offset = BigEndian(_d, record + 8, 4), length = BigEndian(_d, record + 12, 4);
+        if (offset + length > _d.size()) return false;
+        uint32_t sum = 0;
+        for (uint64_t at = offset; at < offset + length; at += 4) {
+            if (tag == 0x68656164u /* head */ && at - offset == 8) continue;
+            const int bytes = static_cast<int>(std::min<uint64_t>(4, offset + length - at));
+            sum += BigEndian(_d, static_cast<size_t>(at), bytes) << (8 * (4 - bytes));
+        }
+        if (sum != BigEndian(_d, record + 4, 4)) return false;
+    }
+    return true;
+}
+
 bool IsDirectory(const std::filesystem::path& _p) {
     std::error_code ec;
     return std::filesystem::is_directory(_p, ec);
@@ -116,7 +148,7 @@ void Font::Impl::LoadFace(int _index, const std::string& _folder) {
         Log::Info("Font", "missing font " + path);
         return;
     }
-    if (!stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0))) {
+    if (!IsIntactFont(f.data) || !stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0))) {
         Log::Info("Font", "unreadable font " + path);
         f.data.clear();
         return;
