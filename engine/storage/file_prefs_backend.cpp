@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/storage/file_system.h"
+
 namespace engine {
 
 namespace {
@@ -33,10 +35,10 @@ std::string ErrnoText(std::string_view _step) {
     return text;
 }
 
-bool WriteAll(int _fd, std::string_view _text, std::string& _error) {
+bool WriteAll(PrefsFileSystem& _fs, int _fd, std::string_view _text, std::string& _error) {
     size_t done = 0;
     while (done < _text.size()) {
-        const ssize_t n = ::write(_fd, _text.data() + done, _text.size() - done);
+        const ssize_t n = _fs.Write(_fd, _text.data() + done, _text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -232,10 +234,11 @@ PrefsReadResult FilePrefsBackend::Read(std::string& _text, std::string& _error) 
 }
 
 bool FilePrefsBackend::Write(std::string_view _text, std::string& _error) {
+    PrefsFileSystem& fs = PrefsFileSystem::Current();
     // mkstemp fills in the pattern, so each write starts from a fresh copy.
     std::string& temp = tempPath_;
     temp.assign(folder_).append("/").append(BesideName()).append(kTempInfix).append(kTempPattern);
-    const int fd = ::mkstemp(temp.data());
+    const int fd = fs.CreateTemp(temp);
     if (fd < 0) {
         _error = ErrnoText("create a temporary file in " + folder_);
         return false;
@@ -247,37 +250,31 @@ bool FilePrefsBackend::Write(std::string_view _text, std::string& _error) {
         _error = ErrnoText("chmod");
         ok = false;
     }
-    ok = ok && WriteAll(fd, _text, _error);
-    if (ok && ::fsync(fd) != 0) {
+    ok = ok && WriteAll(fs, fd, _text, _error);
+    if (ok && fs.SyncFile(fd) != 0) {
         _error = ErrnoText("fsync");
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if (fs.Close(fd) != 0 && ok) {
         _error = ErrnoText("close");
         ok = false;
     }
-    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (ok && fs.Rename(temp, path_) != 0) {
         _error = ErrnoText("rename over " + path_);
         ok = false;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        fs.Remove(temp);
         return false;
     }
     return SyncFolder(_error);
 }
 
 bool FilePrefsBackend::SyncFolder(std::string& _error) const {
-    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        _error = ErrnoText("open folder " + folder_);
-        return false;
-    }
     // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!ok) _error = ErrnoText("fsync folder " + folder_);
-    ::close(fd);
-    return ok;
+    if (PrefsFileSystem::Current().SyncFolder(folder_) == 0 || errno == EINVAL) return true;
+    _error = ErrnoText("fsync folder " + folder_);
+    return false;
 }
 
 bool FilePrefsBackend::SetAside(std::string& _keptAs, std::string& _error) {

@@ -1,5 +1,5 @@
 // The desktop settings file: the one place in the engine that calls POSIX file
-// functions for the settings.
+// functions for the settings (its writes go through file_system.h).
 //
 // Writes are atomic: the text goes to a fresh temporary beside the file
 // ("<name>.tmp-XXXXXX", the name cut short where it would not fit), which is flushed to disk, closed and renamed over the
