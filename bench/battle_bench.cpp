@@ -60,7 +60,7 @@ void LaunchAllRounds(GameManager& _gm) {
     for (int i = 0; i < GameManager::BULLET_POOL_SIZE; ++i) {
         Bullet* round = _gm.GetBullet();
         const float angle = static_cast<float>(i) * 0.0209f;
-        const engine::Vector3 dir(std::sin(angle), 0.02f, std::cos(angle));
+        const engine::Vector3 dir(engine::Mathf::Sin(angle), 0.02f, engine::Mathf::Cos(angle));
         round->StartBullet(engine::Vector3(0, 3000.0f + static_cast<float>(i % 7) * 20.0f, 0), dir, engine::Vector3::zero(),
                            800.0f, i % 2 == 0);
     }

@@ -50,8 +50,8 @@ public:
         : centre_(_centre), radius_(_radius), speed_(_degreesPerSecond) {}
     void Update() override {
         const float a = Time::GetTime() * speed_ * Mathf::Deg2Rad;
-        const Vector3 p = centre_ + Vector3(std::cos(a), 0.15f * std::sin(2.0f * a), std::sin(a)) * radius_;
-        const Vector3 along(-std::sin(a), 0.0f, std::cos(a));
+        const Vector3 p = centre_ + Vector3(engine::Mathf::Cos(a), 0.15f * engine::Mathf::Sin(2.0f * a), engine::Mathf::Sin(a)) * radius_;
+        const Vector3 along(-engine::Mathf::Sin(a), 0.0f, engine::Mathf::Cos(a));
         GetTransform().SetPositionAndRotation(p, Quaternion::LookRotation(along) * Quaternion::Euler(0, 0, 35.0f));
     }
 

@@ -48,8 +48,8 @@ Quaternion Quaternion::AngleAxis(float _degrees, Vector3 _axis) {
     Vector3 n = _axis.Normalized();
     if (n.SqrMagnitude() == 0.0f) return identity();
     float half = _degrees * Mathf::Deg2Rad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    float s = Mathf::Sin(half);
+    return {n.x * s, n.y * s, n.z * s, Mathf::Cos(half)};
 }
 
 Quaternion Quaternion::Euler(float _pitch, float _yaw, float _roll) {
@@ -57,9 +57,9 @@ Quaternion Quaternion::Euler(float _pitch, float _yaw, float _roll) {
     float hx = _pitch * Mathf::Deg2Rad * 0.5f;
     float hy = _yaw * Mathf::Deg2Rad * 0.5f;
     float hz = _roll * Mathf::Deg2Rad * 0.5f;
-    Quaternion qx(std::sin(hx), 0, 0, std::cos(hx));
-    Quaternion qy(0, std::sin(hy), 0, std::cos(hy));
-    Quaternion qz(0, 0, std::sin(hz), std::cos(hz));
+    Quaternion qx(Mathf::Sin(hx), 0, 0, Mathf::Cos(hx));
+    Quaternion qy(0, Mathf::Sin(hy), 0, Mathf::Cos(hy));
+    Quaternion qz(0, 0, Mathf::Sin(hz), Mathf::Cos(hz));
     return qy * qx * qz;
 }
 
@@ -72,16 +72,16 @@ Vector3 Quaternion::EulerAngles() const {
     float m10 = 2.0f * (x * y + w * z);
     float m11 = 1.0f - 2.0f * (x * x + z * z);
     float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-    float pitch = std::asin(sx);
+    float pitch = Mathf::Asin(sx);
     float yaw, roll;
     if (std::fabs(sx) < 0.99999f) {
-        yaw = std::atan2(m02, m22);
-        roll = std::atan2(m10, m11);
+        yaw = Mathf::Atan2(m02, m22);
+        roll = Mathf::Atan2(m10, m11);
     } else {
         // Gimbal lock: put all of the remaining turn into yaw.
         float m00 = 1.0f - 2.0f * (y * y + z * z);
         float m20 = 2.0f * (x * z - w * y);
-        yaw = std::atan2(-m20, m00);
+        yaw = Mathf::Atan2(-m20, m00);
         roll = 0.0f;
     }
     return {WrapDegrees(pitch * Mathf::Rad2Deg), WrapDegrees(yaw * Mathf::Rad2Deg), WrapDegrees(roll * Mathf::Rad2Deg)};
@@ -112,10 +112,10 @@ Quaternion Quaternion::Slerp(Quaternion _a, Quaternion _b, float _t) {
         d = -d;
     }
     if (d > 0.9995f) return Lerp(_a, _b, t);
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1.0f - t) * theta) / s;
-    float wb = std::sin(t * theta) / s;
+    float theta = Mathf::Acos(d);
+    float s = Mathf::Sin(theta);
+    float wa = Mathf::Sin((1.0f - t) * theta) / s;
+    float wb = Mathf::Sin(t * theta) / s;
     return Quaternion(_a.x * wa + _b.x * wb, _a.y * wa + _b.y * wb, _a.z * wa + _b.z * wb, _a.w * wa + _b.w * wb)
         .Normalized();
 }
@@ -137,7 +137,7 @@ float Quaternion::Angle(Quaternion _a, Quaternion _b) {
     // atan2 of the relative rotation stays precise near zero, where acos does not.
     Quaternion r = _a.Inverse() * _b;
     float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
+    return 2.0f * Mathf::Atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion _from, Quaternion _to, float _maxDegrees) {
@@ -261,7 +261,7 @@ Matrix4x4 Matrix4x4::TRS(Vector3 _pos, Quaternion _rot, Vector3 _scale) {
 
 Matrix4x4 Matrix4x4::Perspective(float _fovYDegrees, float _aspect, float _near, float _far) {
     // View space looks along +z; clip w is the view depth.
-    float f = 1.0f / std::tan(_fovYDegrees * Mathf::Deg2Rad * 0.5f);
+    float f = 1.0f / Mathf::Tan(_fovYDegrees * Mathf::Deg2Rad * 0.5f);
     Matrix4x4 r;
     r.At(0, 0) = f / _aspect;
     r.At(1, 1) = f;

@@ -7,11 +7,15 @@
 // whose length is not above 1e-5 gives the zero vector. Quaternions are unit
 // quaternions; `Quaternion::Lerp` is a normalised blend along the shorter arc.
 // Matrices are column-major (OpenGL layout), applied to column vectors.
+// Trigonometry goes through Mathf::Sin and its kin (trig.h), never the C
+// library, so that a seeded run gives the same bits on every machine.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/core/trig.h"
 
 namespace engine {
 

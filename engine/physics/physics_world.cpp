@@ -27,8 +27,8 @@ Quaternion Integrate(Quaternion _q, Vector3 _w, float _dt) {
     if (speed <= 0.0f) return _q;
     float half = 0.5f * speed * _dt;
     Vector3 axis = _w / speed;
-    float s = std::sin(half);
-    Quaternion turn(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    float s = Mathf::Sin(half);
+    Quaternion turn(axis.x * s, axis.y * s, axis.z * s, Mathf::Cos(half));
     return (turn * _q).Normalized();
 }
 

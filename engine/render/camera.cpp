@@ -34,7 +34,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 _world) const {
 Ray Camera::ScreenPointToRay(Vector3 _screen) const {
     const float nx = _screen.x / static_cast<float>(Screen::GetWidth()) * 2.0f - 1.0f;
     const float ny = _screen.y / static_cast<float>(Screen::GetHeight()) * 2.0f - 1.0f;
-    const float tanHalf = std::tan(fieldOfView_ * Mathf::Deg2Rad * 0.5f);
+    const float tanHalf = Mathf::Tan(fieldOfView_ * Mathf::Deg2Rad * 0.5f);
     const Vector3 local(nx * tanHalf * GetAspect(), ny * tanHalf, 1.0f);
     const Transform& t = GetTransform();
     return {t.GetPosition(), (t.GetRotation() * local).Normalized()};

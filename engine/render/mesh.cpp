@@ -82,7 +82,7 @@ std::shared_ptr<Mesh> Lathe(const char* _name, const std::vector<Vector2>& _prof
         Vector2 tangent = (next - prev).Normalized();
         for (int s = 0; s <= _segments; ++s) {
             float a = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(_segments);
-            Vector3 dir(std::cos(a), 0.0f, std::sin(a));
+            Vector3 dir(Mathf::Cos(a), 0.0f, Mathf::Sin(a));
             Vector3 n = Vector3(dir.x * tangent.y, -tangent.x, dir.z * tangent.y).Normalized();
             if (n == Vector3::zero()) n = Vector3(0, tangent.x >= 0 ? -1.0f : 1.0f, 0);
             Vector3 p(dir.x * _profile[static_cast<size_t>(r)].x, _profile[static_cast<size_t>(r)].y,
@@ -110,8 +110,8 @@ void AddCap(Mesh& _m, float _radius, float _y, int _segments, bool _up) {
     v.push_back({{0, _y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= _segments; ++s) {
         float a = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(_segments);
-        v.push_back({{std::cos(a) * _radius, _y, std::sin(a) * _radius}, n,
-                     {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
+        v.push_back({{Mathf::Cos(a) * _radius, _y, Mathf::Sin(a) * _radius}, n,
+                     {0.5f + 0.5f * Mathf::Cos(a), 0.5f + 0.5f * Mathf::Sin(a)}});
     }
     for (int s = 0; s < _segments; ++s) {
         uint32_t a = centre + 1 + static_cast<uint32_t>(s), b = a + 1;
@@ -147,7 +147,7 @@ std::shared_ptr<Mesh> Sphere(float _radius, int _segments, int _rings) {
     std::vector<Vector2> profile;
     for (int r = 0; r <= _rings; ++r) {
         float a = Mathf::PI * (static_cast<float>(r) / static_cast<float>(_rings) - 0.5f);
-        profile.push_back({std::cos(a) * _radius, std::sin(a) * _radius});
+        profile.push_back({Mathf::Cos(a) * _radius, Mathf::Sin(a) * _radius});
     }
     auto m = Lathe("Sphere", profile, _segments);
     // The profile's slope at the poles is horizontal: point the normals straight out.
@@ -179,11 +179,11 @@ std::shared_ptr<Mesh> Capsule(float _radius, float _height, int _segments, int _
     std::vector<Vector2> profile;
     for (int r = 0; r <= _capRings; ++r) {
         float a = Mathf::PI * 0.5f * (static_cast<float>(r) / static_cast<float>(_capRings) - 1.0f);
-        profile.push_back({std::cos(a) * _radius, std::sin(a) * _radius - half});
+        profile.push_back({Mathf::Cos(a) * _radius, Mathf::Sin(a) * _radius - half});
     }
     for (int r = 0; r <= _capRings; ++r) {
         float a = Mathf::PI * 0.5f * static_cast<float>(r) / static_cast<float>(_capRings);
-        profile.push_back({std::cos(a) * _radius, std::sin(a) * _radius + half});
+        profile.push_back({Mathf::Cos(a) * _radius, Mathf::Sin(a) * _radius + half});
     }
     auto m = Lathe("Capsule", profile, _segments);
     for (Vertex& v : m->Vertices()) {

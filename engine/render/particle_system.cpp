@@ -109,8 +109,8 @@ void ParticleSystem::EmitOne() {
     if (count_ >= static_cast<int>(particles_.size())) return;
     Particle& p = particles_[static_cast<size_t>(count_++)];
     const float yaw = Random01() * 2.0f * Mathf::PI;
-    const float spread = std::tan(Mathf::Clamp(shapeAngle, 0.0f, 89.0f) * Mathf::Deg2Rad) * std::sqrt(Random01());
-    Vector3 dir = Vector3(std::cos(yaw) * spread, std::sin(yaw) * spread, 1.0f).Normalized();
+    const float spread = Mathf::Tan(Mathf::Clamp(shapeAngle, 0.0f, 89.0f) * Mathf::Deg2Rad) * std::sqrt(Random01());
+    Vector3 dir = Vector3(Mathf::Cos(yaw) * spread, Mathf::Sin(yaw) * spread, 1.0f).Normalized();
     Vector3 offset;
     if (shapeRadius > 0.0f)
         offset = Vector3(Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1).Normalized() * (shapeRadius * Random01());

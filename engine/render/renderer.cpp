@@ -94,7 +94,7 @@ void Renderer::ApplyGlobals() {
     Shader::SetGlobalColor("_FogColor", l.fogColor);
     Shader::SetGlobalVector("_FogParams", {l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f, 0.0f});
     const float t = Time::GetTime();
-    Shader::SetGlobalVector("_Time", {t, std::sin(t), std::cos(t), Time::DeltaTime()});
+    Shader::SetGlobalVector("_Time", {t, Mathf::Sin(t), Mathf::Cos(t), Time::DeltaTime()});
 }
 
 RenderTexture* Renderer::OtherScreen(RenderTexture* _current) {

@@ -59,7 +59,7 @@ void Image::DrawRadial(UiDrawList& _list, const RectLayout& _layout, Color _colo
     };
     const auto edge = [&](float _offset) {
         const float a = (start + dir * _offset) * Mathf::Deg2Rad;
-        const Vector2 d{std::cos(a), std::sin(a)};
+        const Vector2 d{Mathf::Cos(a), Mathf::Sin(a)};
         const float m = std::max(std::fabs(d.x), std::fabs(d.y));
         return vertex({0.5f + 0.5f * d.x / m, 0.5f + 0.5f * d.y / m});
     };

@@ -26,14 +26,14 @@ void BattleAutopilot::Update() {
     }
     const Vector3 offset = goal - position;
     SteerTowards(*player, offset);
-    const float cosCone = std::cos(fireConeDegrees * engine::Mathf::Deg2Rad);
+    const float cosCone = engine::Mathf::Cos(fireConeDegrees * engine::Mathf::Deg2Rad);
     const bool inCone = Vector3::Dot(own->GetTransform().Forward(), offset.Normalized()) > cosCone;
     AirplaneMachineGun* gun = own->GetMachineGun();
     if (enemy && inCone && offset.Magnitude() < fireRange && gun) gun->Fire();
 }
 
 void BattleAutopilot::SteerTowards(Player& _player, Vector3 _offset) const {
-    const float desired = std::atan2(_offset.x, _offset.z) * engine::Mathf::Rad2Deg;
+    const float desired = engine::Mathf::Atan2(_offset.x, _offset.z) * engine::Mathf::Rad2Deg;
     const float error = engine::Mathf::DeltaAngle(_player.rotateTowards, desired);
     _player.inputX = engine::Mathf::Clamp(error / fullInputError, -1.0f, 1.0f);
 }

@@ -94,7 +94,7 @@ std::shared_ptr<Mesh> PropellerDisc(float _radius, Color _blade, Color _tip) {
     for (int k = 0; k <= DISC_SEGMENTS; ++k) {
         const float u = static_cast<float>(k) / DISC_SEGMENTS, a = u * 2.0f * engine::Mathf::PI;
         for (int r = 0; r < 4; ++r)
-            m->Vertices().push_back({Vector3(std::cos(a), std::sin(a), 0.0f) * (_radius * rings[r]), Vector3::forward(),
+            m->Vertices().push_back({Vector3(engine::Mathf::Cos(a), engine::Mathf::Sin(a), 0.0f) * (_radius * rings[r]), Vector3::forward(),
                                      {u, rings[r]}, colors[r]});
     }
     for (uint32_t k = 0; k < static_cast<uint32_t>(DISC_SEGMENTS); ++k)

@@ -93,7 +93,7 @@ void SetSkyAndLight(const ArtLibrary& _lib) {
 float WaveHeight(float _u, float _v) {
     float h = 0.0f;
     for (const Wave& w : WAVES)
-        h += w.amplitude * std::sin(6.2831853f * (static_cast<float>(w.kx) * _u + static_cast<float>(w.kz) * _v) + w.phase);
+        h += w.amplitude * engine::Mathf::Sin(6.2831853f * (static_cast<float>(w.kx) * _u + static_cast<float>(w.kz) * _v) + w.phase);
     return h + 3.0f * TileFbm(_u, _v, 8, 5, 11);
 }
 

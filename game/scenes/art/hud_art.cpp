@@ -45,7 +45,7 @@ float RoundBox(Vector2 _p, Vector2 _half, float _radius) {
 
 Vector2 Polar(float _degrees, float _radius) {
     const float a = _degrees * engine::Mathf::Deg2Rad;
-    return {std::cos(a) * _radius, std::sin(a) * _radius};
+    return {engine::Mathf::Cos(a) * _radius, engine::Mathf::Sin(a) * _radius};
 }
 
 // ---- Painting -----------------------------------------------------------------
@@ -122,7 +122,7 @@ float EscortDistance(Vector2 _p) {
 
 // A life ring: a thick ring whose four bands alternate between solid and faint.
 Sample RescueRing(Vector2 _p, float) {
-    const float angle = std::atan2(_p.y, _p.x) * engine::Mathf::Rad2Deg + 405.0f;
+    const float angle = engine::Mathf::Atan2(_p.y, _p.x) * engine::Mathf::Rad2Deg + 405.0f;
     const bool band = static_cast<int>(angle / 45.0f) % 2 == 0;
     return {Color(1.0f, 1.0f, 1.0f, band ? 1.0f : 0.5f), Ring(_p, 0.6f, 0.2f)};
 }

@@ -112,7 +112,7 @@ bool InCockpitGlass(float _z, float _y) {
 }
 
 Color L2DSide(float _z, float _y) {
-    const float split = SIDE_SPLIT_Y + 0.05f * std::sin(_z * 0.9f);
+    const float split = SIDE_SPLIT_Y + 0.05f * engine::Mathf::Sin(_z * 0.9f);
     Color c = _y > split ? OLIVE : GREY;
     if (OnGridLine(_z, 1.5f, 0.3f, 0.04f)) c = Shade(c, PANEL_DARKEN);
     if (InCabinWindow(_z, _y) || InCockpitGlass(_z, _y)) return WINDOW;

@@ -97,13 +97,13 @@ bool InStar(float _x, float _y, float _cx, float _cy, float _radius) {
     const float r = std::sqrt(dx * dx + dy * dy);
     if (r > _radius) return false;
     const float sector = 2.0f * engine::Mathf::PI / 5.0f;
-    float a = std::atan2(dx, dy);  // 0 at the top point
+    float a = engine::Mathf::Atan2(dx, dy);  // 0 at the top point
     a = std::fmod(std::fabs(a), sector);
     if (a > sector * 0.5f) a = sector - a;
     const float inner = _radius * 0.382f;
     const Vector2 tip(0.0f, _radius);
-    const Vector2 corner(std::sin(sector * 0.5f) * inner, std::cos(sector * 0.5f) * inner);
-    const Vector2 p(std::sin(a) * r, std::cos(a) * r);
+    const Vector2 corner(engine::Mathf::Sin(sector * 0.5f) * inner, engine::Mathf::Cos(sector * 0.5f) * inner);
+    const Vector2 p(engine::Mathf::Sin(a) * r, engine::Mathf::Cos(a) * r);
     // Inside when p lies on the centre's side of the tip-corner edge.
     const Vector2 e = corner - tip;
     const float side = e.x * (p.y - tip.y) - e.y * (p.x - tip.x);

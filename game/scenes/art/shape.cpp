@@ -76,7 +76,7 @@ std::shared_ptr<Mesh> Loft(const std::vector<Station>& _stations, int _sides, fl
             // Start at the bottom so a flat-bottomed side count keeps a keel line.
             const float a = 2.0f * engine::Mathf::PI * (static_cast<float>(k) / static_cast<float>(_sides)) -
                             engine::Mathf::PI * 0.5f;
-            const float c = std::cos(a), sn = std::sin(a);
+            const float c = engine::Mathf::Cos(a), sn = engine::Mathf::Sin(a);
             const float cx = std::copysign(std::pow(std::fabs(c), _roundness), c);
             const float sy = std::copysign(std::pow(std::fabs(sn), _roundness), sn);
             ring.push_back({s.x + cx * s.halfWidth, s.y + sy * s.halfHeight, s.z});
@@ -127,9 +127,9 @@ std::shared_ptr<Mesh> Torus(float _major, float _minor, int _segments, int _side
     auto point = [&](int _i, int _j, Vector3* _centre) {
         const float a = 2.0f * engine::Mathf::PI * static_cast<float>(_i) / static_cast<float>(_segments);
         const float b = 2.0f * engine::Mathf::PI * static_cast<float>(_j) / static_cast<float>(_sides);
-        const Vector3 out(std::cos(a), 0.0f, std::sin(a));
+        const Vector3 out(engine::Mathf::Cos(a), 0.0f, engine::Mathf::Sin(a));
         if (_centre) *_centre = out * _major;
-        return out * (_major + std::cos(b) * _minor) + Vector3(0, std::sin(b) * _minor, 0);
+        return out * (_major + engine::Mathf::Cos(b) * _minor) + Vector3(0, engine::Mathf::Sin(b) * _minor, 0);
     };
     for (int i = 0; i < _segments; ++i)
         for (int j = 0; j < _sides; ++j) {

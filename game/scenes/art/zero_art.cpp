@@ -196,7 +196,7 @@ Color ZeroWing(const ZeroScheme& _s, float _x, float _z, bool _top) {
 
 Color ZeroSide(const ZeroScheme& _s, float _z, float _y) {
     // A wavy demarcation keeps a two-tone scheme from looking ruled.
-    const float line = CAMOUFLAGE_LINE_Y + 0.06f * std::sin(_z * 2.3f);
+    const float line = CAMOUFLAGE_LINE_Y + 0.06f * engine::Mathf::Sin(_z * 2.3f);
     Color c = _y > line ? Mottle(_s, _s.top, _z, _y) : _s.bottom;
     if (_s.racerStripes && ((_z > -1.5f && _z < -1.0f) || (_z < -3.2f && _y > 0.7f))) c = _s.accent;
     if (OnGridLine(_z, 1.05f, 0.2f, 0.022f) || std::fabs(_z + 4.3f) < 0.025f) c = Shade(c, PANEL_DARKEN);
