@@ -610,3 +610,19 @@ TEST(GameView, BlackScreenOpensBlackThenFollowsItsFlag) {
     b.Seconds(0.5f);
     EXPECT_EQ(overlay.GetAlpha(), 1.0f);
 }
+
+TEST(GameView, TrackNameShowsForTenSecondsAfterEachNewTrack) {
+    TinyBattle b;
+    b.Start();
+    GameHUD& hud = *GameHUD::Instance;
+    b.Seconds(1.0f);
+    EXPECT_EQ(hud.musicInfoText->GetText(), "") << "without a music player the name is never touched";
+    hud.UpdateMusicInfo("Zero Hour");
+    EXPECT_EQ(hud.musicInfoText->GetText(), "\"Zero Hour\"");
+    EXPECT_EQ(hud.musicDisplayTimer, 10.0f);
+    for (int i = 0; i < 120; ++i) hud.UpdateMusicInfo("Zero Hour");
+    EXPECT_GT(hud.musicInfoText->GetColor().g, 0.9f) << "eases to green";
+    hud.musicDisplayTimer = 0.0f;
+    for (int i = 0; i < 240; ++i) hud.UpdateMusicInfo("Zero Hour");
+    EXPECT_LT(hud.musicInfoText->GetColor().a, 0.1f) << "and out once its time is up";
+}

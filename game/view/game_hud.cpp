@@ -13,6 +13,7 @@
 #include "game/flight/airplane.h"
 #include "game/flight/airplane_machine_gun.h"
 #include "game/flight/player.h"
+#include "game/frontend/music_player.h"
 #include "game/view/camera_control.h"
 
 namespace Mathf = engine::Mathf;
@@ -103,7 +104,7 @@ void GameHUD::UpdateHud() {
     UpdatePausePanel();
     UpdateMatchInfo();
     UpdateCinematicFrame();
-    // The track name joins here once the scene has a music player.
+    if (const MusicPlayer* music = MusicPlayer::Instance) UpdateMusicInfo(music->GetSelectedMusic());
     UpdateHealthBar();
     UpdateCrosshairSprite();
     UpdateAltimeter();
