@@ -59,11 +59,11 @@ void GameHUD::PrimeText(engine::Text& _text, size_t _length) {
 void GameHUD::Awake() {
     Instance = this;
     targetsUICache.reserve(GameManager::ENEMY_POOL_SIZE);
-    subtitleBuffer.reserve(512);
-    resultBuffer.reserve(512);
-    introBuffer.reserve(128);
-    lastMusicName.reserve(128);
-    musicBuffer.reserve(130);
+    subtitleBuffer.reserve(PRIMED_SCREEN);
+    resultBuffer.reserve(PRIMED_SCREEN);
+    introBuffer.reserve(PRIMED_READOUT);
+    lastMusicName.reserve(PRIMED_READOUT);
+    musicBuffer.reserve(PRIMED_READOUT + 2);
 }
 
 void GameHUD::OnDestroy() {
