@@ -60,6 +60,7 @@ bool ParseOptions(int _argc, char** _argv, Options& _out, std::string& _error) {
         if (arg == "--headless") _out.headless = true;
         else if (arg == "--autopilot") _out.autopilot = true;
         else if (arg == "--gallery") _out.gallery = true;
+        else if (arg == "--soak") _out.soak = true;
         else if (arg == "--help" || arg == "-h") _out.help = true;
         else if (arg == "--scene") {
             if (!value(v) || !ToInt(v, whole) || whole < 0 || whole > 2) return _error = "--scene takes 0, 1 or 2", false;

@@ -11,7 +11,7 @@ namespace velmora {
 inline constexpr const char* USAGE =
     "usage: velmora [--headless] [--scene N] [--seconds S] [--seed K] [--prefs FILE]\n"
     "               [--input FILE] [--size WxH] [--autopilot] [--end-after S]\n"
-    "               [--screenshot FILE] [--gallery] [--bench S] [--help]\n";
+    "               [--screenshot FILE] [--gallery] [--bench S] [--soak] [--help]\n";
 
 // The longest --seconds, --end-after or --bench accepted.
 inline constexpr double MAX_RUN_SECONDS = 1e6;
@@ -31,6 +31,7 @@ struct Options {
     std::string screenshot;  // write a PNG of the last frame
     bool gallery = false;
     double benchSeconds = -1.0;
+    bool soak = false;  // print memory and object counts of the first and last battles at the end
 
     // Given scripted input, a length or a screenshot to take, the run is a tool's:
     // in a window too it steps fixed 1/60 s frames, takes its input from the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/gallery/gallery.h"
+#include "app/soak.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/format.h"
@@ -153,9 +154,11 @@ int Run(const Options& _options) {
         // always shows the same frame; a benchmark runs for wall-clock time.
         const bool fixedFrames = _options.headless || _options.IsToolRun();
         RunLength length(_options);
+        SoakProbe soak;
         backend->Run([&](double _realDelta) {
             systems.FollowWindowSize();
             engine.RunFrame(fixedFrames ? kFixedFrame : _realDelta);
+            if (_options.soak) soak.AfterFrame(engine.GetScene());
             const bool last = length.CountFrame();
             if (last && !_options.screenshot.empty() && !systems.renderer.SaveScreenshot(_options.screenshot))
                 exitCode = 1;
@@ -163,6 +166,7 @@ int Run(const Options& _options) {
         });
         // The benchmark's line comes last, after the summary, so scripts can read it with tail.
         PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
+        if (_options.soak) soak.PrintLine();
         if (length.IsBench() && backend->HasWindow()) PrintBenchLine(length, systems.renderer);
         engine.UnloadScene();
         PlayerPrefs::Close();

@@ -23,7 +23,7 @@ TEST(Options, ReadsEveryOption) {
     Options o;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--scene", "2", "--seconds", "600", "--seed", "7", "--prefs", "p.txt", "--input",
-                       "in.txt", "--size", "640x360", "--autopilot", "--end-after", "90", "--screenshot", "s.png"},
+                       "in.txt", "--size", "640x360", "--autopilot", "--end-after", "90", "--screenshot", "s.png", "--soak"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -37,6 +37,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(o.autopilot);
     EXPECT_EQ(o.endAfter, 90.0);
     EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_TRUE(o.soak);
 }
 
 TEST(Options, RejectsMalformedValues) {

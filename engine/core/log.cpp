@@ -20,6 +20,7 @@ void LogBuffer::Add(std::string_view _line) {
     if (lines_.size() >= kKeptLines)
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(kTrimmedLines));
     lines_.emplace_back(_line);
+    ++total_;
     if (echo) {
         std::fwrite(_line.data(), 1, _line.size(), stderr);
         std::fputc('\n', stderr);
@@ -39,6 +40,8 @@ void Log::Info(std::string_view _tag, std::string_view _message) {
 }
 
 const std::vector<std::string>& Log::Lines() { return Buffer().Lines(); }
+
+size_t Log::TotalLines() { return Buffer().GetTotal(); }
 
 bool Log::Contains(std::string_view _text) { return Count(_text) > 0; }
 

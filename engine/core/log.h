@@ -20,11 +20,14 @@ public:
     void Add(std::string_view _line);
     const std::vector<std::string>& Lines() const { return lines_; }
     void Clear() { lines_.clear(); }
+    // Every line added since the start, kept or not (long runs watch it).
+    size_t GetTotal() const { return total_; }
 
     bool echo = true;
 
 private:
     std::vector<std::string> lines_;
+    size_t total_ = 0;
 };
 
 class Log {
@@ -40,6 +43,7 @@ public:
     static bool Contains(std::string_view _text);
     static int Count(std::string_view _text);
     static void Clear();
+    static size_t TotalLines();
     // Echo to stderr (on by default); tests turn it off to keep output quiet.
     static void SetEcho(bool _echo);
     static bool IsEchoing();
