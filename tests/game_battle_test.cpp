@@ -4,20 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/render/image_effect.h"
-#include "game/frontend/main_menu.h"
-#include "game/missions/game_missions.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/frontend/main_menu.h"
+#include "game/missions/game_missions.h"
+#include "game/missions/radio_calls.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ship_model_chooser.h"
 #include "tests/game_fixture.h"
 
 using namespace gametest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,7 +33,7 @@ struct BattleRun {
     PrefsSystem prefs;
     UiSystem ui;
 
-    explicit BattleRun(RunFlags _flags, uint64_t _seed = 1) {
+    explicit BattleRun(RunFlags _flags, uint64_t _seed = 1, const std::string& _assets = "") {
         Log::SetEcho(false);
         Random::InitState(_seed);
         engine.AddSystem(&physics);
@@ -42,6 +46,7 @@ struct BattleRun {
         input.screenWidth = 1280;
         input.screenHeight = 720;
         input.pointerPosition = Vector2(640, 360);
+        if (!_assets.empty()) Resources::SetAssetsRoot(_assets);
         Input::BeginFrame(input);
         engine.LoadScene(2);
     }
@@ -175,10 +180,23 @@ TEST(GameBattle, SceneHoldsTheFleetThePoolsAndTheTypedModels) {
     EXPECT_NE(enemy.GetMachineGun(), nullptr);
     EXPECT_EQ(gm.GetEscortPlane()->GetComponent<Airplane>()->GetMachineGun(), nullptr) << "the transport carries no gun";
     EXPECT_TRUE(CameraControl::Instance->IsCinematic()) << "the match opens with the intro";
+
     const RunSummary summary = GetRunSummary();
     EXPECT_EQ(summary.health, 100);
     EXPECT_EQ(summary.kills, 0);
     EXPECT_EQ(summary.credits, 0);
+}
+
+TEST(GameBattle, RadioLoadsEveryShippedNoiseBurst) {
+    // The built assets sit beside the test program's folder.
+    const fs::path assets = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "assets";
+    int shipped = 0;
+    while (fs::exists(assets / "sounds" / ("radio_break_" + std::to_string(shipped) + ".ogg"))) ++shipped;
+    BattleRun run({}, 1, assets.string());
+    ASSERT_NE(RadioCalls::Instance, nullptr);
+    EXPECT_GE(shipped, 4);
+    EXPECT_EQ(RadioCalls::Instance->radioBreaks.size(), static_cast<size_t>(shipped));
+    for (const auto& burst : RadioCalls::Instance->radioBreaks) EXPECT_FALSE(burst->IsEmpty());
 }
 
 TEST(GameBattle, FirstMissionComesAfterSixOrSevenSecondsAndTheLogHoldsNoStandIn) {
@@ -202,6 +220,21 @@ TEST(GameBattle, AutopilotShootsDownEnemies) {
         if (GameManager::Instance) mostKills = std::max(mostKills, GameManager::Instance->GetKillCount());
     }
     EXPECT_GE(mostKills, 1) << "two minutes of autopilot should bring an enemy down";
+}
+
+TEST(GameBattle, ANewRunCountsNoKillsOfAnEarlierOne) {
+    {
+        BattleRun earlier({.autopilot = true});
+        earlier.Frame();
+        GameManager::Instance->forceMission = GameMissions::MissionType::fight;
+        for (int i = 0; i < 60 * 120 && GetRunSummary().kills == 0; ++i) earlier.Frame();
+        ASSERT_GE(GetRunSummary().kills, 1) << "the earlier run needs a kill to leak";
+    }
+    BattleRun run({});
+    run.Frame();
+    const RunSummary summary = GetRunSummary();
+    EXPECT_EQ(summary.kills, 0);
+    EXPECT_EQ(summary.score, 0);
 }
 
 TEST(GameBattle, EndAfterLosesTheAircraftAndTheResultsPayAndReturn) {

@@ -18,7 +18,9 @@ namespace {
 struct RadioTuning {
     float voiceVolume = 1.0f;
     const char* textFolder = "radio/";
-    std::array<const char*, 3> breaks = {"sounds/radio_break_0", "sounds/radio_break_1", "sounds/radio_break_2"};
+    // Every noise burst the content tools make (tools/voices: RADIO_BREAK_COUNT).
+    std::array<const char*, 4> breaks = {"sounds/radio_break_0", "sounds/radio_break_1", "sounds/radio_break_2",
+                                         "sounds/radio_break_3"};
 };
 
 constexpr RadioTuning RADIO{};

@@ -20,7 +20,8 @@ RunFlags& Flags() {
     return flags;
 }
 
-// Kills and score of the matches of this run that have already ended.
+// Kills and score of the matches of this run that have already ended; reset
+// when a run's engine registers the scenes.
 struct RunTotals {
     int kills = 0;
     int score = 0;
@@ -57,6 +58,9 @@ void SetRunFlags(const RunFlags& _flags) { Flags() = _flags; }
 const RunFlags& GetRunFlags() { return Flags(); }
 
 void RegisterGameScenes(engine::Engine& _engine) {
+    // A new engine is a new run: matches of an earlier engine in this process
+    // (tests) do not count towards its summary.
+    Totals() = {};
     _engine.RegisterScene(0, BuildStartScene);
     _engine.RegisterScene(1, BuildMenuScene);
     _engine.RegisterScene(2, BuildBattleSceneWithTally);
