@@ -91,7 +91,8 @@ public:
             const int lines = std::string(set) == "radio_call_extra" ? 4 : 1;
             WriteSet(set, lines, lines, lines, _seconds);
         }
-        for (int i = 0; i < 3; ++i) Write("sounds/radio_break_" + std::to_string(i) + ".wav", SilentWav(0.25));
+        // The four noise bursts the game ships.
+        for (int i = 0; i < 4; ++i) Write("sounds/radio_break_" + std::to_string(i) + ".wav", SilentWav(0.25));
     }
 
     // The battle with the game's radio; languages as a player stored them.
