@@ -90,12 +90,15 @@ struct TextStyle {
 };
 
 struct MatchInfoLayout {
-    Vector2 size = {340.0f, 72.0f};
+    // A faint dark backing keeps the white figures readable over bright cloud.
+    Vector2 size = {236.0f, 70.0f};
+    Vector2 padding = {12.0f, 6.0f};
+    Color back = {0.0f, 0.0f, 0.0f, 0.28f};
     TextStyle style = {.fontSize = 24.0f, .colour = {1.0f, 1.0f, 1.0f, 0.95f}, .bold = true};
 };
 
 struct HealthBarLayout {
-    float top = 92.0f;  // below the match information
+    float top = 106.0f;  // below the match information
     Vector2 barSize = {200.0f, 16.0f};
     float crossSize = 20.0f;
     float gap = 8.0f;
@@ -107,6 +110,7 @@ struct AltimeterLayout {
     Vector2 size = {190.0f, 250.0f};
     float scaleWidth = 26.0f;
     float pointerSize = 16.0f;
+    float counterWidth = 112.0f;
     Color scale = {1.0f, 1.0f, 1.0f, 0.8f};
     TextStyle counter = {.fontSize = 22.0f, .colour = {1.0f, 1.0f, 1.0f, 0.95f}, .bold = true,
                          .anchor = TextAnchor::MiddleRight};
@@ -345,7 +349,10 @@ void BuildCamera(Scene& _scene, float _flightHeight) {
 // ---- Flight HUD ------------------------------------------------------------------
 
 void BuildMatchInfo(Scene& _scene, GameHUD& _hud, Transform& _flight) {
-    GameObject* info = Element(_scene, "MatchInfo", _flight, {0, 1}, {CANVAS.margin, -CANVAS.margin}, MATCH_INFO.size);
+    GameObject* back = Element(_scene, "MatchInfo", _flight, {0, 1}, {CANVAS.margin, -CANVAS.margin}, MATCH_INFO.size);
+    AddImage(*back, MATCH_INFO.back);
+    GameObject* info = Filling(_scene, "Text", back->GetTransform());
+    info->GetComponent<RectTransform>()->SetSizeDelta(MATCH_INFO.padding * -2.0f);
     _hud.matchInfoText = AddText(*info, MATCH_INFO.style);
 }
 
@@ -378,7 +385,11 @@ void BuildAltimeter(Scene& _scene, GameHUD& _hud, Transform& _flight, const art:
                                   {ALTIMETER.pointerSize, ALTIMETER.pointerSize});
     AddImage(*pointer, Color::white(), _art.altPointer.get());
     const float counterRight = -ALTIMETER.scaleWidth - ALTIMETER.pointerSize - 10.0f;
-    GameObject* counter = Element(_scene, "Counter", alt->GetTransform(), {1, 0.5f}, {counterRight, 0}, {150.0f, 32.0f});
+    GameObject* back = Element(_scene, "CounterBack", alt->GetTransform(), {1, 0.5f}, {counterRight + 6.0f, 0},
+                               {ALTIMETER.counterWidth + 12.0f, 34.0f});
+    AddImage(*back, MATCH_INFO.back);
+    GameObject* counter =
+        Element(_scene, "Counter", alt->GetTransform(), {1, 0.5f}, {counterRight, 0}, {ALTIMETER.counterWidth, 32.0f});
     _hud.altCounter = AddText(*counter, ALTIMETER.counter, "ALT 0");
 }
 
