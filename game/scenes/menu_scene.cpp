@@ -204,17 +204,17 @@ Place Row(float _x, float _width, float _y, float _height) {
     return {.anchor = {0.0f, 0.5f}, .position = {_x, _y}, .size = {_width, _height}};
 }
 
-engine::CanvasGroup* AddPage(engine::Scene& _scene, const char* _name, Transform& _canvas, const Place& _place) {
-    engine::CanvasGroup* page = frontend_ui::AddGroup(_scene, _name, _canvas, _place, PANEL);
+// A page starts hidden: the menu fades in the one it opens on.
+engine::CanvasGroup* AddPage(engine::Scene& _scene, const char* _name, Transform& _canvas, const Place& _place,
+                             Color _backing = PANEL) {
+    engine::CanvasGroup* page = frontend_ui::AddGroup(_scene, _name, _canvas, _place, _backing);
     page->SetAlpha(0.0f);
     page->GetGameObject().SetActive(false);
     return page;
 }
 
 engine::CanvasGroup* BuildMainPage(engine::Scene& _scene, Transform& _canvas, MainMenu& _menu, ShopManager& _shop) {
-    engine::CanvasGroup* page = frontend_ui::AddGroup(_scene, "Page0_Main", _canvas, MAIN_PAGE.page, {0, 0, 0, 0});
-    page->SetAlpha(0.0f);
-    page->GetGameObject().SetActive(false);
+    engine::CanvasGroup* page = AddPage(_scene, "Page0_Main", _canvas, MAIN_PAGE.page, Color(0, 0, 0, 0));
     Transform& p = page->GetTransform();
     frontend_ui::AddButton(_scene, "Start", p, MAIN_PAGE.start, "START", START_BUTTON)->onClick.AddListener([&_menu] {
         _menu.StartGame();
