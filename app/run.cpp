@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/gallery/gallery.h"
+#include "app/match_meter.h"
 #include "app/soak.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
@@ -46,15 +47,18 @@ struct Systems {
     OverlaySystem overlay;
     PrefsSystem prefs;
 
-    Systems(Engine& _engine, std::unique_ptr<AudioDevice> _sound) : audio(std::move(_sound)) {
+    // The meter's markers bracket the render phase (renderer, UI, overlay).
+    Systems(Engine& _engine, std::unique_ptr<AudioDevice> _sound, MatchMeter& _meter) : audio(std::move(_sound)) {
         _engine.AddSystem(&physics);
         _engine.AddSystem(&audio);
+        _engine.AddSystem(&_meter.renderStart);
         _engine.AddSystem(&renderer);
         auto submit = [this](const UiDrawList& _list) { renderer.SubmitUi(_list); };
         ui.SetDrawCallback(submit);
         overlay.SetDrawCallback(submit);
         _engine.AddSystem(&ui);
         _engine.AddSystem(&overlay);
+        _engine.AddSystem(&_meter.renderEnd);
         _engine.AddSystem(&prefs);
     }
 
@@ -116,8 +120,13 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void PrintBenchLine(const RunLength& _length, const Renderer& _renderer) {
+// The gallery's line, or a match's with its simulation and allocation figures.
+void PrintBenchLine(const RunLength& _length, const Renderer& _renderer, const MatchMeter& _meter, bool _gallery) {
     const double fps = _length.GetFrames() / std::max(_length.WallSeconds(), 1e-6);
+    if (!_gallery) {
+        _meter.Print(fps);
+        return;
+    }
     const RenderStats& stats = _renderer.GetStats();
     std::printf("gallery: fps=%s draw_calls=%d triangles=%d\n", FormatNumber(fps, "0").c_str(), stats.drawCalls,
                 stats.triangles);
@@ -145,7 +154,8 @@ int Run(const Options& _options) {
         Engine engine(backend.get());
         Random::InitState(_options.seed);
         PlayerPrefs::Open(MakeSettingsBackend(_options, *backend));
-        Systems systems(engine, backend->CreateAudioDevice());
+        MatchMeter meter;
+        Systems systems(engine, backend->CreateAudioDevice(), meter);
         RegisterGameScenes(engine);
         engine.RegisterScene(GALLERY_SCENE, [](Scene& _s) { BuildGalleryScene(_s); });
         engine.LoadScene(_options.gallery ? GALLERY_SCENE : _options.scene);
@@ -157,7 +167,9 @@ int Run(const Options& _options) {
         SoakProbe soak;
         backend->Run([&](double _realDelta) {
             systems.FollowWindowSize();
+            meter.BeginFrame();
             engine.RunFrame(fixedFrames ? kFixedFrame : _realDelta);
+            meter.EndFrame(systems.renderer);
             if (_options.soak) soak.AfterFrame(engine.GetScene());
             const bool last = length.CountFrame();
             if (last && !_options.screenshot.empty() && !systems.renderer.SaveScreenshot(_options.screenshot))
@@ -167,7 +179,7 @@ int Run(const Options& _options) {
         // The benchmark's line comes last, after the summary, so scripts can read it with tail.
         PrintSummary(engine.GetScene() ? engine.GetScene()->GetIndex() : -1);
         if (_options.soak) soak.PrintLine();
-        if (length.IsBench() && backend->HasWindow()) PrintBenchLine(length, systems.renderer);
+        if (length.IsBench()) PrintBenchLine(length, systems.renderer, meter, _options.gallery);
         engine.UnloadScene();
         PlayerPrefs::Close();
     }
