@@ -5,6 +5,13 @@
 // on the lens inside the cloud band. Headless, with the renderer running its
 // passes against the null device.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -299,4 +306,17 @@ TEST(KillBurst, AShotDownAircraftBurstsOnceAsItsSmokeStarts) {
     b.Seconds(1.0f);
     EXPECT_TRUE(g.smokeParticle->IsPlaying());
     for (auto& burst : g.explosionParticles) EXPECT_FALSE(burst->IsPlaying()) << "a short burst, not played again";
+}
+
+// The benchmark's last line, as scripts read it with tail.
+TEST(MatchBench, EndsWithTheMatchLine) {
+    const std::string out = ::testing::TempDir() + "velmora_match_bench_" + std::to_string(::getpid()) + ".txt";
+    const std::string command = std::string(VELMORA_BINARY) + " --headless --scene 2 --autopilot --bench 0.3 > " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    std::string line, last;
+    while (std::getline(file, line)) last = line;
+    std::remove(out.c_str());
+    const std::regex shape(R"(match: fps=\d+ draw_calls=\d+ triangles=\d+ frame_ms=\d+\.\d{3} allocs_per_frame=\d+\.\d)");
+    EXPECT_TRUE(std::regex_match(last, shape)) << last;
 }

@@ -134,9 +134,11 @@ void UploadTexture(Texture& _t) {
                  GL_UNSIGNED_BYTE, empty ? whitePixel : _t.Pixels().data());
     const bool mip = _t.mipmaps && !empty;
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
-    const bool linear = _t.filter == TextureFilter::Linear;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mip ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST));
+    const bool linear = _t.filter != TextureFilter::Nearest;
+    const GLint mipFilter = _t.filter == TextureFilter::Linear     ? GL_LINEAR_MIPMAP_LINEAR
+                            : _t.filter == TextureFilter::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                                   : GL_NEAREST_MIPMAP_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? mipFilter : (linear ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = _t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

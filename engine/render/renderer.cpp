@@ -130,7 +130,10 @@ void Renderer::Render() {
     }
     presented_ = false;
     windowCopied_ = false;
-    direct_ = cameras_.size() == 1 && GetWindowWidth() == w && GetWindowHeight() == h;
+    // Straight onto the window unless last frame's effects drew: then a copy of
+    // the window would cost more than drawing offscreen as before.
+    direct_ = cameras_.size() == 1 && GetWindowWidth() == w && GetWindowHeight() == h && !effectsDrew_;
+    effectsDrew_ = false;
     if (!cameras_.empty()) PrepareWindowTarget();
     for (Camera* c : cameras_) RenderCamera(*c);
     Graphics::SetScreenTarget(screen_);
@@ -285,6 +288,7 @@ void Renderer::RunImageEffects(Camera& _camera, bool _lastCamera) {
         Graphics::SetScreenTarget(destination);
         c->OnRenderImage(source, destination);
         if (!destination->written) continue;
+        effectsDrew_ = true;
         presented_ = destination == window_.get();
         if (!presented_) source = destination;
     }

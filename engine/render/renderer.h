@@ -7,8 +7,9 @@
 // screen onto the window. When the rendering resolution is the window's, the
 // last component on the last camera gets the window itself as its destination,
 // which saves that copy (an effect must only write its destination, as they do);
-// a lone camera at that size draws its scene straight onto the window, and the
-// picture is copied back only if an effect of that frame reads it;
+// a lone camera at that size whose effects drew nothing last frame draws its
+// scene straight onto the window, and the picture is copied back only if an
+// effect of that frame reads it;
 // an effect may fold the next one into its own pass (see image_effect.h). UI
 // draw lists handed to SubmitUi are drawn after that at the window's own size.
 // Every step goes to the engine's GPU device (gpu_device.h); on the headless
@@ -130,6 +131,7 @@ private:
     // before it); an effect that then reads the picture gets a copy of it.
     bool direct_ = false;
     bool windowCopied_ = false;
+    bool effectsDrew_ = false;  // an image effect wrote its destination this frame
     bool presented_ = false;
     RenderTexture* screen_ = nullptr;
     bool drewFrame_ = false;

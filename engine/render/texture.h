@@ -11,7 +11,9 @@
 
 namespace engine {
 
-enum class TextureFilter : uint8_t { Nearest, Linear };
+// Bilinear: linear within the nearest mipmap level, half the reads of Linear
+// (which also blends two levels) for a software rasteriser.
+enum class TextureFilter : uint8_t { Nearest, Linear, Bilinear };
 enum class TextureWrap : uint8_t { Repeat, Clamp };
 
 class Texture {

@@ -5,6 +5,8 @@
 
 #include "engine/core/math.h"
 #include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/shader.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/player_prefs.h"
 #include "game/core/game_utility.h"
@@ -20,6 +22,12 @@ namespace {
 
 // ---- Designer values -------------------------------------------------------------
 
+struct SkyTuning {
+    // The horizon's cloud banks cost a software rasteriser two milliseconds a
+    // frame: the performance level keeps its horizon plain.
+    bool panoramaAtPerformance = false;
+};
+
 struct EnvironmentTuning {
     // Cloud tile size in world units, then the cover where an edge starts and where it is solid.
     engine::Vector3 cloudSettings;
@@ -31,9 +39,9 @@ struct GradingTuning {
     float exposure = 0.0f;
     float contrast = 1.0f;
     float grayscale = 0.0f;
-    // The afternoon grade is a quality-level touch: a full-screen pass a phone on
-    // the performance level cannot spare.
-    bool onlyAtQuality = true;
+    // A full-screen pass: neither level's frame budget has room for it, so the
+    // camera carries it switched off, ready for a scene that wants a grade.
+    bool enabled = false;
 };
 
 struct RadialBlurTuning {
@@ -48,7 +56,8 @@ struct BrightnessTuning {
 };
 
 constexpr EnvironmentTuning ENVIRONMENT{.cloudSettings = {2600.0f, 0.5f, 0.74f}, .skyRotation = 35.0f};
-constexpr GradingTuning GRADING{.exposure = 0.06f, .contrast = 1.08f, .grayscale = 0.06f, .onlyAtQuality = true};
+constexpr SkyTuning SKY{.panoramaAtPerformance = false};
+constexpr GradingTuning GRADING{.exposure = 0.06f, .contrast = 1.08f, .grayscale = 0.06f, .enabled = false};
 constexpr RadialBlurTuning RADIAL_BLUR{.strength = 0.8f, .enabled = false};
 constexpr BrightnessTuning BRIGHTNESS{.brightness = 1.0f, .contrast = 1.0f, .enabled = false};
 
@@ -57,6 +66,14 @@ constexpr BrightnessTuning BRIGHTNESS{.brightness = 1.0f, .contrast = 1.0f, .ena
 bool IsQualityLevel() {
     return engine::PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) &&
            engine::PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0;
+}
+
+// At the performance level the sky draws without its panorama, and so the
+// environment has no sky texture to hand the shaders.
+void ChooseSky(art::BattleBackdrop& _backdrop) {
+    if (SKY.panoramaAtPerformance || IsQualityLevel()) return;
+    _backdrop.skyTexture = nullptr;
+    if (const auto sky = engine::RenderSettings::GetSkybox()) sky->SetShader(engine::Shader::Find(world::PLAIN_SKY_SHADER));
 }
 
 void BuildEnvironment(engine::Scene& _scene, const art::BattleBackdrop& _backdrop) {
@@ -81,7 +98,7 @@ void AddCameraEffects(engine::GameObject& _camera) {
     grading->exposure = GRADING.exposure;
     grading->contrast = GRADING.contrast;
     grading->grayscale = GRADING.grayscale;
-    grading->SetEnabled(!GRADING.onlyAtQuality || IsQualityLevel());
+    grading->SetEnabled(GRADING.enabled);
 
     auto* blur = _camera.AddComponent<PostProcessRadialBlur>();
     blur->material = engine::Material::Create(world::RADIAL_BLUR_SHADER);
@@ -98,6 +115,8 @@ void AddCameraEffects(engine::GameObject& _camera) {
 
 void BuildBattleWorld(engine::Scene& _scene) {
     world::RegisterWorldShaders();
-    BuildEnvironment(_scene, art::BuildBattleBackdrop(_scene));
+    art::BattleBackdrop backdrop = art::BuildBattleBackdrop(_scene);
+    ChooseSky(backdrop);
+    BuildEnvironment(_scene, backdrop);
     if (engine::GameObject* camera = _scene.Find("Main Camera")) AddCameraEffects(*camera);
 }

@@ -152,8 +152,9 @@ void main() {
 // drifting with the wind; "_CloudEdge" x and y are the cover values where a
 // cloud's edge starts and where it turns solid. Tops are sunlit, undersides seen
 // from below are grey, and the layer fades into the haze with distance. The
-// quality build adds a drifting second octave that breaks up the edges and a
-// read towards the sun that shades the thick cores and lights the rims.
+// quality build reads the texture's detailed cover, with broken edges, and its
+// sunlight, which shades the thick cores and lights the rims facing the sun;
+// both builds read the texture once.
 const char* CLOUD_FRAGMENT = R"(
 in vec2 v_UV;
 in vec3 v_ToCamera;
@@ -162,21 +163,17 @@ uniform sampler2D _CloudTex;
 uniform vec4 _CloudEdge;
 uniform vec4 _Color;
 uniform vec4 _ShadeColor;
-uniform vec4 _Wind;
-uniform vec4 _Time;
-uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
 uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(_CloudTex, v_UV);
+#if CLOUD_DETAIL
+    float cover = t.g;
+    float light = 0.45 + 0.75 * t.b;
+#else
     float cover = t.r;
     float light = 0.6 + 0.4 * t.r;
-#if CLOUD_DETAIL
-    vec4 d = texture(_CloudTex, v_UV * 3.7 + vec2(0.37, 0.11) + _Wind.zw * _Time.x);
-    cover = cover * 0.78 + d.g * 0.3 - 0.04;
-    float towardSun = texture(_CloudTex, v_UV + normalize(_SunDirection.xz + vec2(1e-4)) * 0.035).r;
-    light = clamp(1.1 - (towardSun - t.r) * 1.6 - t.r * 0.2, 0.6, 1.25) * (0.9 + 0.2 * d.g);
 #endif
     float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
     vec3 top = _Color.rgb * light;
@@ -324,12 +321,12 @@ engine::ShaderDesc EffectShader(const char* _name, const char* _fragment, std::v
     return d;
 }
 
-engine::ShaderDesc SkyShader() {
+engine::ShaderDesc SkyShader(bool _panorama) {
     engine::ShaderDesc d;
-    d.name = SKY_SHADER;
+    d.name = _panorama ? SKY_SHADER : PLAIN_SKY_SHADER;
     d.kind = engine::ShaderKind::Sky;
     d.vertexSource = SKY_VERTEX;
-    d.fragmentSource = std::string("#define SKY_PANORAMA 1\n") + SKY_FRAGMENT;
+    d.fragmentSource = std::string(_panorama ? "#define SKY_PANORAMA 1\n" : "#define SKY_PANORAMA 0\n") + SKY_FRAGMENT;
     d.depthWrite = false;
     d.cullBack = false;
     d.floatsAndVectors = {{"_TopColor", C(0.2f, 0.42f, 0.74f)}, {"_HorizonColor", C(0.85f, 0.86f, 0.84f)},
@@ -341,7 +338,8 @@ engine::ShaderDesc SkyShader() {
 std::vector<engine::ShaderDesc> WorldShaderDescs() {
     using engine::BlendMode;
     std::vector<engine::ShaderDesc> out;
-    out.push_back(SkyShader());
+    out.push_back(SkyShader(true));
+    out.push_back(SkyShader(false));
 
     engine::ShaderDesc ocean = MeshShader(OCEAN_SHADER, OCEAN_FRAGMENT, BlendMode::Opaque, 2000, {"_WaveTex"});
     ocean.vertexSource = std::string("#define OCEAN 1\n") + SURFACE_VERTEX;

@@ -11,6 +11,8 @@
 namespace world {
 
 inline constexpr const char* SKY_SHADER = "World/Sky";
+// The same sky without the panorama of cloud banks (it never reads "_SkyTex").
+inline constexpr const char* PLAIN_SKY_SHADER = "World/SkyPlain";
 inline constexpr const char* OCEAN_SHADER = "World/Ocean";
 inline constexpr const char* CLOUDS_SHADER = "World/Clouds";
 inline constexpr const char* CLOUDS_HQ_SHADER = "World/CloudsHQ";

@@ -59,6 +59,7 @@ constexpr Color SEA_FOAM = {0.75f, 0.82f, 0.86f, 0.45f};
 constexpr float CLOUD_PLANE_SIZE = 18000.0f;
 constexpr int CLOUD_CELLS = 16;
 constexpr int CLOUD_TEXTURE_SIZE = 256;
+constexpr float CLOUD_SHADOW_TEXELS = 4.0f;  // how far towards the sun a cloud's own thickness shades it
 constexpr Color CLOUD_TOP = {1.0f, 0.99f, 0.96f, 0.96f};
 constexpr Color CLOUD_UNDERSIDE = {0.58f, 0.62f, 0.7f, 1.0f};
 constexpr Color CLOUD_TOP_HQ = {1.0f, 0.98f, 0.94f, 1.0f};
@@ -126,14 +127,28 @@ std::shared_ptr<engine::Texture> PaintSkyPanorama() {
 }
 
 std::shared_ptr<engine::Texture> PaintCloudCover() {
-    auto tex = std::make_shared<engine::Texture>("cloud_cover", CLOUD_TEXTURE_SIZE, CLOUD_TEXTURE_SIZE);
-    for (int y = 0; y < CLOUD_TEXTURE_SIZE; ++y)
-        for (int x = 0; x < CLOUD_TEXTURE_SIZE; ++x) {
-            const float u = static_cast<float>(x) / CLOUD_TEXTURE_SIZE, v = static_cast<float>(y) / CLOUD_TEXTURE_SIZE;
-            // Red: where the clouds are, with the contrast stretched over the whole range. Green: detail.
-            const float cover = Clamp01((TileFbm(u, v, 4, 5, 31) - 0.5f) * 2.8f + 0.5f);
-            const float detail = TileFbm(u, v, 16, 3, 37);
-            tex->SetPixel(x, y, Color(cover, detail, 0.0f, 1.0f));
+    // Red: soft cover, the performance look. Green: the same clouds with broken,
+    // finer edges. Blue: how much sunlight the detailed cloud gets, darker where
+    // it is thicker towards the sun (worked out here once, since the texture lies
+    // in world axes and the sun does not move). One read gives either look.
+    const int n = CLOUD_TEXTURE_SIZE;
+    std::vector<float> detailed(static_cast<size_t>(n * n));
+    auto stretch = [](float _fbm) { return Clamp01((_fbm - 0.5f) * 2.8f + 0.5f); };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            detailed[static_cast<size_t>(y * n + x)] =
+                stretch(TileFbm(static_cast<float>(x) / n, static_cast<float>(y) / n, 4, 6, 31));
+    auto at = [&](int _x, int _y) { return detailed[static_cast<size_t>(((_y % n + n) % n) * n + (_x % n + n) % n)]; };
+    const engine::Vector2 toSun = engine::Vector2(SUN_DIRECTION.x, SUN_DIRECTION.z).Normalized() * CLOUD_SHADOW_TEXELS;
+    auto tex = std::make_shared<engine::Texture>("cloud_cover", n, n);
+    tex->filter = engine::TextureFilter::Bilinear;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float soft = stretch(TileFbm(static_cast<float>(x) / n, static_cast<float>(y) / n, 4, 3, 31));
+            const float here = at(x, y);
+            const float sunward = at(x + static_cast<int>(std::lround(toSun.x)), y + static_cast<int>(std::lround(toSun.y)));
+            const float light = Clamp01(0.85f - std::max(0.0f, sunward - here) * 2.5f - here * 0.2f + 0.15f);
+            tex->SetPixel(x, y, Color(soft, here, light, 1.0f));
         }
     tex->Apply();
     return tex;
@@ -152,6 +167,7 @@ std::shared_ptr<engine::Texture> PaintWaveSlopes() {
         }
     auto at = [&](int _x, int _y) { return height[static_cast<size_t>(((_y + n) % n) * n + (_x + n) % n)]; };
     auto tex = std::make_shared<engine::Texture>("sea_waves", n, n);
+    tex->filter = engine::TextureFilter::Bilinear;  // half the reads; the waves hide the mip steps
     const float slopeScale = 2.5f / (hi - lo);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
