@@ -27,6 +27,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
 #include "game/scenes/art/art.h"
+#include "game/scenes/battle_world.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ int main(int _argc, char** _argv) {
         Renderer renderer;
         engine.AddSystem(&renderer);
         engine.RegisterScene(0, [shot](Scene& _s) {
-            art::BuildBattleBackdrop(_s);
+            BuildBattleWorld(_s);
             shot->build(_s);
         });
         engine.LoadScene(0);

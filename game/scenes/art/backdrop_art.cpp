@@ -13,6 +13,7 @@
 #include "game/scenes/art/art_library.h"
 #include "game/scenes/art/effects.h"
 #include "game/scenes/art/noise.h"
+#include "game/world/environment_control.h"
 
 namespace art {
 
@@ -203,6 +204,7 @@ BattleBackdrop BuildBattleBackdrop(engine::Scene& _scene) {
     AddMeshObject(_scene, sea->GetTransform(), "SeaSurface", lib.seaSurface, lib.sea);
     out.ocean = &sea->GetTransform();
     engine::GameObject* clouds = _scene.CreateObject("CloudLayer");
+    clouds->GetTransform().SetPosition(Vector3(0.0f, EnvironmentControl::CLOUD_HEIGHT, 0.0f));
     clouds->AddComponent<engine::MeshFilter>(lib.cloudPlane);
     clouds->AddComponent<engine::MeshRenderer>(lib.clouds);
     out.clouds = &clouds->GetTransform();
