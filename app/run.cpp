@@ -18,6 +18,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/desktop_backend.h"
 #include "engine/platform/headless_backend.h"
+#include "engine/platform/web_backend.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
@@ -72,9 +73,13 @@ struct Systems {
 std::unique_ptr<Backend> MakeBackend(const Options& _options) {
     InputScript script = _options.inputFile.empty() ? InputScript{} : InputScript::Load(_options.inputFile);
     if (_options.headless) return std::make_unique<HeadlessBackend>(std::move(script));
-    auto desktop = std::make_unique<DesktopBackend>();
-    if (_options.IsToolRun()) desktop->SetInputScript(std::move(script));
-    return desktop;
+#ifdef __EMSCRIPTEN__
+    auto window = std::make_unique<WebBackend>();
+#else
+    auto window = std::make_unique<DesktopBackend>();
+#endif
+    if (_options.IsToolRun()) window->SetInputScript(std::move(script));
+    return window;
 }
 
 // A named file always; a tool run (or a headless one) keeps its settings in

@@ -1,4 +1,12 @@
 # Libraries behind the engine's platform backends (window, GL, sound).
+if(EMSCRIPTEN)
+  # The browser: WebGL 2 and emscripten's OpenAL, both linked from its own
+  # libraries; stb from Debian's headers, which em++ does not search by itself.
+  target_compile_definitions(engine PUBLIC VELMORA_HAS_OPENAL=1)
+  target_include_directories(engine SYSTEM PUBLIC /usr/include/stb)
+  target_link_options(engine PUBLIC -lopenal -lidbfs.js -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+  return()
+endif()
 find_package(PkgConfig QUIET)
 find_package(OpenGL QUIET)
 find_package(Threads REQUIRED)

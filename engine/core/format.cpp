@@ -1,5 +1,7 @@
 #include "engine/core/format.h"
 
+#include "engine/core/float_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,9 +45,7 @@ std::string ShortestDecimal(float _value) {
     if (std::isnan(_value)) return "NaN";
     if (std::isinf(_value)) return _value > 0 ? "Infinity" : "-Infinity";
     // Fixed notation without a precision is the shortest form that reads back exactly.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, _value, std::chars_format::fixed);
-    std::string text(buf, res.ptr);
+    std::string text = ShortestFixed(_value);
     return text == "-0" ? "0" : text;
 }
 

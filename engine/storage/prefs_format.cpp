@@ -1,5 +1,7 @@
 #include "engine/storage/prefs_format.h"
 
+#include "engine/core/float_text.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -80,24 +82,23 @@ bool Unescape(std::string_view _text, std::string& _out) {
 void AppendFloat(float _value, std::string& _out) {
     if (std::isnan(_value)) {
         _out += kNanPrefix;
-        AppendHex(std::bit_cast<uint32_t>(_value), 8, _out);
+        AppendHex(FloatBits(_value), 8, _out);
         return;
     }
-    char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, _value, std::chars_format::hex);
-    _out.append(buffer, ec == std::errc() ? ptr : buffer);
+    _out += HexFloat(_value);
 }
 
 bool ParseFloat(std::string_view _text, float& _value) {
     if (_text.starts_with(kNanPrefix)) {
         uint32_t bits = 0;
         if (!ParseHex(_text.substr(kNanPrefix.size()), bits)) return false;
-        _value = std::bit_cast<float>(bits);
+        _value = FloatFromBits(bits);
         return std::isnan(_value);
     }
-    const char* end = _text.data() + _text.size();
-    auto [ptr, ec] = std::from_chars(_text.data(), end, _value, std::chars_format::hex);
-    return ec == std::errc() && ptr == end && !std::isnan(_value);
+    float value = 0.0f;
+    if (!ParseHexFloat(_text, value) || std::isnan(value)) return false;
+    _value = value;
+    return true;
 }
 
 bool ParseInt(std::string_view _text, int& _value) {
@@ -232,7 +233,7 @@ bool DecodePrefs(std::string_view _text, PrefsEntries& _out, std::string& _reaso
 bool IsSamePrefsValue(const PrefsValue& _a, const PrefsValue& _b) {
     if (_a.index() != _b.index()) return false;
     if (const float* fa = std::get_if<float>(&_a))
-        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(_b));
+        return FloatBits(*fa) == FloatBits(std::get<float>(_b));
     return _a == _b;
 }
 

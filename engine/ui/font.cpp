@@ -36,7 +36,7 @@ void* ArenaAlloc(void* _arena, size_t _size) {
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_malloc(x, u) engine::ArenaAlloc((u), (x))
 #define STBTT_free(x, u) ((void)(x), (void)(u))
-#include <stb/stb_truetype.h>
+#include <stb_truetype.h>
 
 namespace engine {
 namespace {

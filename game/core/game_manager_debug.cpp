@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/core/float_text.h"
 #include "engine/core/format.h"
 #include "engine/input/input.h"
 #include "engine/ui/overlay.h"
@@ -33,9 +34,7 @@ std::string FormatTriple(engine::Vector3 _v) {
 
 // The shortest decimal that reads back as the same float: 120, 137.5.
 std::string ShortestDecimal(float _value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, _value);
-    return std::string(buffer, result.ptr);
+    return engine::ShortestGeneral(_value);
 }
 
 }  // namespace
