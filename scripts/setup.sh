@@ -2,8 +2,9 @@
 # Installs, non-interactively, the Debian packages the project needs; only
 # those that are missing. Safe to run again.
 #   scripts/setup.sh --game   what building and playing the game needs
-#   scripts/setup.sh          that, plus what the tests, benchmarks and
-#                             developer tools need
+#   scripts/setup.sh --web    that, plus the browser build's compiler
+#   scripts/setup.sh          all of these, plus what the tests, benchmarks
+#                             and developer tools need
 set -euo pipefail
 
 game_packages=(
@@ -33,11 +34,18 @@ test_packages=(
   clang libclang-rt-14-dev
 )
 
+web_packages=(
+  # the browser build (scripts/web_build.sh): emscripten and its optimiser;
+  # node runs the browser build's program in the determinism check
+  emscripten binaryen nodejs
+)
+
 packages=("${game_packages[@]}")
 case "${1:-}" in
   --game) ;;
-  "") packages+=("${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--game]" >&2; exit 2 ;;
+  --web) packages+=("${web_packages[@]}") ;;
+  "") packages+=("${test_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--game|--web]" >&2; exit 2 ;;
 esac
 
 missing=()

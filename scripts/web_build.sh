@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the browser version into build-web/site/: the page, game.js,
+# game.wasm and game.data (the assets, packed). The content comes from the
+# desktop build (build/), whose tools make it; emscripten builds the rest.
+# Also builds build-web/velmora_node.js, the same program for node, which the
+# determinism check runs beside the desktop program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --web
+
+jobs=$(nproc)
+# Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
+  -DVELMORA_WEB_ASSETS="$PWD/build/assets" >/dev/null
+cmake --build build-web -j "$jobs" --target velmora velmora_node
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site"
+cp web/index.html build-web/game.js build-web/game.wasm build-web/game.data "$site"/
+# Pages the game opens (the privacy policy) are served beside it.
+cp -r build/assets/privacy "$site"/privacy
+echo "web: built $site ($(du -sh "$site" | cut -f1))"
