@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a
 # normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then runs each fuzz target for a short fixed time from its seeds.
+# then runs each fuzz target for a short fixed time from its seeds, and checks
+# that the browser build plays the same seeded game as the desktop, to the bit.
 # Window tests run on a virtual display (Xvfb); sound runs on OpenAL's null output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,3 +30,5 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
 fuzz/run.sh build-fuzz 15
+echo "== browser build: seeded runs print the same as the desktop's (node) =="
+scripts/web_determinism.sh
