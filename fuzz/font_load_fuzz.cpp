@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = "/tmp/velmora-fuzz-font-" + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     g_folder = pattern;
+    std::atexit([] { ::rmdir(g_folder.c_str()); });  // each input's file is removed after it
     engine::Log::SetEcho(false);
     return 0;
 }
