@@ -2,11 +2,72 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
+
+#include "engine/core/log.h"
 
 #include "engine/scene/services.h"
 #include "engine/scene/time.h"
 
 namespace engine {
+
+// Sits in front of every frame: the pool it came from (null: the heap) and,
+// while the block is free, the next free block. Its size keeps frames aligned
+// as operator new would.
+struct alignas(std::max_align_t) RoutineFramePool::Header {
+    RoutineFramePool* pool = nullptr;
+    Header* next = nullptr;
+};
+
+namespace {
+
+constexpr size_t kBlockStride = sizeof(RoutineFramePool::Header) + RoutineFramePool::kBlockBytes;
+static_assert(kBlockStride % alignof(std::max_align_t) == 0);
+
+}  // namespace
+
+RoutineFramePool::RoutineFramePool() { Grow(); }
+
+void RoutineFramePool::Grow() {
+    chunks_.push_back(std::make_unique<std::byte[]>(kBlockStride * kBlocksPerChunk));
+    std::byte* chunk = chunks_.back().get();
+    for (size_t i = 0; i < kBlocksPerChunk; ++i) {
+        Header* block = new (chunk + i * kBlockStride) Header{this, free_};
+        free_ = block;
+    }
+}
+
+void* RoutineFramePool::Allocate(size_t _bytes) {
+    if (_bytes > kBlockBytes) {
+        if (!toldOversize_)
+            Log::Info("Routine", "a routine frame is larger than a pooled block and comes from the heap");
+        toldOversize_ = true;
+        return new (::operator new(sizeof(Header) + _bytes)) Header{nullptr, nullptr} + 1;
+    }
+    if (!free_) Grow();
+    Header* block = free_;
+    free_ = block->next;
+    return block + 1;
+}
+
+void RoutineFramePool::Release(void* _frame) noexcept {
+    if (!_frame) return;
+    Header* block = static_cast<Header*>(_frame) - 1;
+    if (!block->pool) {
+        ::operator delete(block);
+        return;
+    }
+    block->next = block->pool->free_;
+    block->pool->free_ = block;
+}
+
+size_t RoutineFramePool::FreeCount() const {
+    size_t n = 0;
+    for (const Header* b = free_; b; b = b->next) ++n;
+    return n;
+}
+
+void* Routine::promise_type::operator new(size_t _bytes) { return Services::Current().routineFrames.Allocate(_bytes); }
 
 void Routine::promise_type::unhandled_exception() {
     std::fputs("[Routine] unhandled exception in a routine\n", stderr);
@@ -44,6 +105,12 @@ void EndOfFrame::await_suspend(Routine::Handle _h) const {
 
 bool RoutineHandle::IsRunning() const {
     return slot >= 0 && !RoutineScheduler::Current().IsFinished(slot, generation);
+}
+
+RoutineScheduler::RoutineScheduler() {
+    slots_.reserve(kReservedSlots);
+    free_.reserve(kReservedSlots);
+    dueScratch_.reserve(kReservedSlots);
 }
 
 RoutineScheduler& RoutineScheduler::Current() { return Services::Current().routines; }

@@ -10,10 +10,16 @@
 // deactivated. Waits: WaitForSeconds on the scaled clock (frozen at time scale 0),
 // NextFrame, EndOfFrame (both go on during a pause). `co_await` on another
 // Routine runs it as a child and resumes once it has finished.
+//
+// Routine frames come from the running engine's RoutineFramePool, not the heap,
+// so starting a routine during play allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/core/coroutine.h"
 
@@ -21,6 +27,36 @@ namespace engine {
 
 class Component;
 class RoutineScheduler;
+
+// Fixed-size blocks for routine frames, kept on a free list. The engine's
+// services own one and reserve its blocks up front; it grows by a chunk only
+// when every block is in use. A frame larger than a block comes from the heap,
+// with one log line the first time, so nothing breaks.
+class RoutineFramePool {
+public:
+    // The game's routine frames are a few hundred bytes at most.
+    static constexpr size_t kBlockBytes = 512;
+    static constexpr size_t kBlocksPerChunk = 256;
+
+    RoutineFramePool();
+    RoutineFramePool(const RoutineFramePool&) = delete;
+    RoutineFramePool& operator=(const RoutineFramePool&) = delete;
+
+    void* Allocate(size_t _bytes);
+    // Returns a frame to the pool that gave it (or to the heap).
+    static void Release(void* _frame) noexcept;
+    size_t FreeCount() const;
+
+    // In front of each block (routine.cpp).
+    struct Header;
+
+private:
+    void Grow();
+
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    Header* free_ = nullptr;
+    bool toldOversize_ = false;
+};
 
 enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame, Child };
 
@@ -37,6 +73,9 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        static void* operator new(size_t _bytes);
+        static void operator delete(void* _frame) noexcept { RoutineFramePool::Release(_frame); }
     };
     using Handle = coro::coroutine_handle<promise_type>;
 

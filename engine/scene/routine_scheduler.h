@@ -1,6 +1,8 @@
 // Keeps every started routine, resumes them at the frame's routine points and
 // stops them with their owner. Slots are reused; a generation counter keeps old
-// handles from reaching a routine that took over their slot.
+// handles from reaching a routine that took over their slot. Its lists are
+// reserved for kReservedSlots routines at once, so starting routines in play
+// does not grow them.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,9 @@ namespace engine {
 
 class RoutineScheduler {
 public:
+    static constexpr size_t kReservedSlots = 256;
+
+    RoutineScheduler();
     // The running engine's scheduler (its services own it).
     static RoutineScheduler& Current();
 

@@ -67,6 +67,8 @@ public:
     LogBuffer log;
     RandomGenerator random;
     Clock clock;
+    // Before the scheduler, so the frames it still holds go back before the pool.
+    RoutineFramePool routineFrames;
     RoutineScheduler routines;
     InputHub input;
     // The machine the engine runs on; nullptr outside a backend (tests).
