@@ -105,3 +105,46 @@ TEST(Backends, DesktopRefusesToOpenWhatIsNotAWebAddress) {
         EXPECT_EQ(Log::Count(std::string("not a web address, so not opened: ") + url), 1) << url;
     }
 }
+
+// Lines of mixed lengths, empty ones among them, fill the text ring many times
+// over: the kept lines are always the newest, whole, in order.
+TEST(Services, TheLogRingKeepsWholeRecentLinesOfAnyLength) {
+    Engine engine;
+    Log::SetEcho(false);
+    const std::string longPiece(3000, 'x');
+    std::string expectedNewest;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string line = i % 7 == 0 ? "" : std::to_string(i) + longPiece.substr(0, static_cast<size_t>(i % 5) * 600);
+        Log::Info("Tag", line);
+        expectedNewest = "[Tag] " + line;
+    }
+    const std::vector<std::string> lines = Log::Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), expectedNewest);
+    size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size() + 1;
+    EXPECT_LE(bytes, LogBuffer::kKeptBytes);
+    EXPECT_GE(bytes, LogBuffer::kKeptBytes / 2) << "most of the ring holds kept text";
+    // Line numbers run up by one from the oldest kept line to the newest.
+    int previous = -1;
+    for (const std::string& line : lines) {
+        if (line == "[Tag] ") continue;
+        const int number = std::stoi(line.substr(6));
+        if (previous >= 0) EXPECT_EQ(number, previous + (previous % 7 == 6 ? 2 : 1)) << line.substr(0, 20);
+        EXPECT_EQ(line.size(), 6 + std::to_string(number).size() + static_cast<size_t>(number % 5) * 600);
+        previous = number;
+    }
+    EXPECT_EQ(previous, 3999);
+}
+
+TEST(Services, TheLogCutsOnlyALineLongerThanItsWholeRing) {
+    Engine engine;
+    Log::SetEcho(false);
+    Log::Raw("before");
+    Log::Raw(std::string(LogBuffer::kKeptBytes + 10, 'y'));
+    Log::Raw("after");
+    const std::vector<std::string> lines = Log::Lines();
+    ASSERT_EQ(lines.size(), 1u) << "the long line took the whole ring, and the next one replaced it";
+    EXPECT_EQ(lines[0], "after");
+    EXPECT_EQ(Log::TotalLines(), 3u);
+}

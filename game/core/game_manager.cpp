@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/fixed_text.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
@@ -107,10 +108,10 @@ void GameManager::SubmitCredits(int _credits) {
     const int balance = PlayerPrefs::HasKey(GameUtility::CREDITS_KEY) ? PlayerPrefs::GetInt(GameUtility::CREDITS_KEY) : 0;
     const int newBalance = GameUtility::AddCredits(balance, _credits);
     PlayerPrefs::SetInt(GameUtility::CREDITS_KEY, newBalance);
-    engine::Log::Raw("[GameManager] earned " + std::to_string(_credits) + " credits: " + std::to_string(newBalance));
+    engine::Log::Raw(engine::FixedText<80>("[GameManager] earned ", _credits, " credits: ", newBalance));
     if (matchScore > highestScore) {
         PlayerPrefs::SetInt(GameUtility::HIGHEST_SCORE_KEY, matchScore);
-        engine::Log::Raw("[GameManager] new high score: " + std::to_string(matchScore));
+        engine::Log::Raw(engine::FixedText<64>("[GameManager] new high score: ", matchScore));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/fixed_text.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/time.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* TAG = "Mission";
 
-void Say(const std::string& _message) { engine::Log::Info(TAG, _message); }
+void Say(std::string_view _message) { engine::Log::Info(TAG, _message); }
 
 }  // namespace
 
@@ -101,7 +102,7 @@ void GameMissions::JudgeEscort(GameManager& _gm) {
             const int more = Random::Range(1, 3);
             _gm.SummonAirEnemy(more);
             checkMissionTimer = DrawNextMissionDelay();
-            Say("calling more enemies: " + std::to_string(more));
+            Say(engine::FixedText<64>("calling more enemies: ", more));
         }
     } else if (IsEscortAlive(_gm)) {
         Say("Escort successful, well done!");
@@ -146,7 +147,7 @@ engine::Routine GameMissions::CreateMission(MissionType _missionType) {
     // The player may have been lost in the frame between: a mission then never starts.
     GameManager* gm = GameManager::Instance;
     if (gm && !IsPlayerDown()) {
-        Say(std::string("starting new mission: ") + GetMissionName(_missionType));
+        Say(engine::FixedText<64>("starting new mission: ", GetMissionName(_missionType)));
         const int waveSize = Random::Range(std::min(missionCount, 3), std::min(missionCount, 5));
         SetUpMission(*gm, _missionType, waveSize);
         currentMission = _missionType;
@@ -173,7 +174,7 @@ void GameMissions::SetUpMission(GameManager& _gm, MissionType _missionType, int 
             _gm.flightHeight = static_cast<float>(Random::Range(100, 200));
             _gm.SummonAirEnemy(_waveSize);
             QueueRadioCall(MissionType::fight, false, 0);
-            Say("destroy enemies: " + std::to_string(_waveSize));
+            Say(engine::FixedText<64>("destroy enemies: ", _waveSize));
             break;
         case MissionType::none: break;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/fixed_text.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/resources/resources.h"
@@ -30,7 +31,7 @@ constexpr const char* TAG = "Radio";
 // Where each set stands in VOICE_SETS, which is in loading order.
 enum SetIndex { EXTRA, FIGHT, FIGHT_WIN, LOCATE, LOCATE_WIN, ESCORT, ESCORT_WIN };
 
-void Say(const std::string& _message) { engine::Log::Info(TAG, _message); }
+void Say(std::string_view _message) { engine::Log::Info(TAG, _message); }
 
 }  // namespace
 
@@ -117,7 +118,7 @@ void RadioCalls::Update() {
 
 engine::Routine RadioCalls::PlayRadioQueue() {
     const RadioCallQueue call = radioCallQueues.front();
-    Say(std::string("playing queue for ") + GameMissions::GetMissionName(call.mission) + (call.finished ? " win" : ""));
+    Say(engine::FixedText<64>("playing queue for ", GameMissions::GetMissionName(call.mission), call.finished ? " win" : ""));
     const VoiceSet& set = SetOf(call.mission, call.finished, call.extras);
     const RadioCallData& data = this->*set.data;
     const std::vector<AudioClipPtr>& clips = this->*set.clips;
