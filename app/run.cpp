@@ -113,6 +113,7 @@ public:
         return (frames_ > 0 && frame_ >= frames_) || (bench_ >= 0 && WallSeconds() >= bench_);
     }
     long long GetFrames() const { return frame_; }
+    bool IsNextFrameLast() const { return frames_ > 0 && frame_ + 1 >= frames_; }
     bool IsBench() const { return bench_ >= 0; }
     double WallSeconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -173,6 +174,8 @@ int Run(const Options& _options) {
         backend->Run([&](double _realDelta) {
             systems.FollowWindowSize();
             meter.BeginFrame();
+            // The captured frame is drawn whatever the frame cap.
+            if (!_options.screenshot.empty() && length.IsNextFrameLast()) engine.DrawNextFrame();
             engine.RunFrame(fixedFrames ? kFixedFrame : _realDelta);
             meter.EndFrame(systems.renderer);
             if (_options.soak) soak.AfterFrame(engine.GetScene());

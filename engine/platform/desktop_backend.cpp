@@ -13,6 +13,7 @@
 #include "engine/platform/native_paths.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
 #include "engine/storage/file_prefs_backend.h"
 
 extern char** environ;
@@ -230,7 +231,8 @@ void DesktopBackend::Run(const FrameFunction& _frame) {
     while (Poll(state)) {
         Input::BeginFrame(state);
         const bool more = _frame(FrameDelta());
-        glfwSwapBuffers(window_);
+        // A frame the frame cap left undrawn keeps the last one on screen.
+        if (!Engine::Exists() || Engine::Get().DrewLastFrame()) glfwSwapBuffers(window_);
         if (!more) return;
     }
 }

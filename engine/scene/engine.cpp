@@ -158,9 +158,24 @@ void Engine::FixedPass() {
     clock.inFixedStep = false;
 }
 
+// Frames come at the display's rate; a lower target draws a frame once its
+// share of real time has gone by. A quarter of a 60 Hz frame of slack keeps a
+// slightly short frame from pushing the draw a whole frame later.
+bool Engine::IsDrawDue(double _realDelta) {
+    constexpr int kDisplayRate = 60;
+    constexpr double kSlack = 0.25 / kDisplayRate;
+    sinceDrawn_ += _realDelta;
+    const int target = TheClock().targetFrameRate;
+    const bool due = drawNext_ || target <= 0 || target >= kDisplayRate || sinceDrawn_ + kSlack >= 1.0 / target;
+    if (due) sinceDrawn_ = 0.0;
+    drawNext_ = false;
+    return due;
+}
+
 void Engine::RunFrame(double _realDelta) {
     Clock& clock = TheClock();
     inFrame_ = true;
+    drewLastFrame_ = false;
     ++clock.frameCount;
     clock.unscaledDeltaTime = static_cast<float>(_realDelta);
     clock.unscaledTime += _realDelta;
@@ -185,7 +200,9 @@ void Engine::RunFrame(double _realDelta) {
         ForEachActive([](Component* c) { c->Update(); });
         routines.ResumeFrameWaits(clock.frameCount, clock.time);
         ForEachActive([](Component* c) { c->LateUpdate(); });
-        for (EngineSystem* s : systems_) s->Render();
+        drewLastFrame_ = IsDrawDue(_realDelta);
+        if (drewLastFrame_)
+            for (EngineSystem* s : systems_) s->Render();
         routines.ResumeEndOfFrame(clock.frameCount);
         scene_->FlushDestroyed();
     }

@@ -6,7 +6,11 @@
 //      (physics integrates and delivers contacts), as many 0.02 s steps as the
 //      accumulated scaled time holds
 //   3. Update   4. routines (next frame, timed waits)   5. LateUpdate
-//   6. systems' Render (cameras, image effects, UI, overlay)
+//   6. systems' Render (cameras, image effects, UI, overlay), on the frames the
+//      target frame rate asks for: below the display's 60 a second only as often
+//      as that rate allows (at 30, every other frame), while every other step
+//      above and below runs every frame, so game time and the fixed step are the
+//      same at any cap
 //   7. end-of-frame routines
 //   8. deferred destruction, a requested scene load, systems' EndFrame (settings
 //      are written here, once a frame)
@@ -67,6 +71,10 @@ public:
     // Runs one frame of `_realDelta` seconds of real time.
     void RunFrame(double _realDelta);
     int GetFixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+    // Whether the last frame was drawn; a window shows only drawn frames.
+    bool DrewLastFrame() const { return drewLastFrame_; }
+    // The next frame is drawn whatever the frame cap (a screenshot's frame).
+    void DrawNextFrame() { drawNext_ = true; }
 
     void Quit() { quitRequested_ = true; }
     bool IsQuitRequested() const { return quitRequested_; }
@@ -75,6 +83,7 @@ public:
 private:
     void DoLoadScene(int _index);
     void FixedPass();
+    bool IsDrawDue(double _realDelta);
     template <class Fn>
     void ForEachActive(Fn&& _fn);
 
@@ -88,6 +97,10 @@ private:
     bool quitRequested_ = false;
     double accumulator_ = 0.0;
     int fixedStepsLastFrame_ = 0;
+    // Real time since the last drawn frame; the first frame is always drawn.
+    double sinceDrawn_ = 1.0e9;
+    bool drewLastFrame_ = false;
+    bool drawNext_ = false;
 };
 
 class SceneManager {

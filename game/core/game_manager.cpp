@@ -15,6 +15,7 @@
 #include "engine/scene/time.h"
 #include "engine/storage/player_prefs.h"
 #include "game/core/game_utility.h"
+#include "game/frontend/comfort_settings.h"
 #include "game/flight/airplane.h"
 #include "game/flight/bullet.h"
 #include "game/flight/enemy_plane.h"
@@ -48,6 +49,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     engine::Application::SetTargetFrameRate(60);
+    // The battery saver halves drawing only; the match runs on its fixed step.
+    ComfortSettings::Load().ApplyFrameRate();
     cam = engine::Camera::GetMain();
     if (PlayerPrefs::HasKey(GameUtility::HIGHEST_SCORE_KEY))
         highestScore = PlayerPrefs::GetInt(GameUtility::HIGHEST_SCORE_KEY);

@@ -28,6 +28,14 @@ public:
     static constexpr const char* CONTROL_TYPE = "CONTROL_TYPE";
     static constexpr const char* EQUIPPED_PAINT = "EQUIPPED_PAINT";
     static constexpr const char* SHOW_AD = "SHOW_AD";
+    // Player-comfort settings (ComfortSettings), beside the keys above and never changing them.
+    static constexpr const char* TILT_NEUTRAL_KEY = "TILT_NEUTRAL";
+    static constexpr const char* TILT_SENSITIVITY_KEY = "TILT_SENSITIVITY";
+    static constexpr const char* SUBTITLE_SIZE_KEY = "SUBTITLE_SIZE";
+    static constexpr const char* SUBTITLE_PLATE_KEY = "SUBTITLE_DARK_PLATE";
+    static constexpr const char* BATTERY_SAVER_KEY = "BATTERY_SAVER";
+    static constexpr const char* LEFT_HANDED_KEY = "LEFT_HANDED";
+    static constexpr const char* AUTO_FIRE_AID_KEY = "AUTO_FIRE_AID";
     static constexpr const char* URL_PRIVACY = "https://velmora.games/privacy";
 
     static constexpr int PHRASE_COUNT = 14;

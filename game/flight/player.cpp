@@ -31,6 +31,7 @@ void Player::OnDestroy() {
 }
 
 void Player::Start() {
+    comfort = ComfortSettings::Load();
     myPlane = GetComponent<Airplane>();
     if (myPlane) myPlane->isLocalPlayer = true;
     if (PlayerPrefs::HasKey(GameUtility::AUTO_FIRE_KEY)) autoFire = PlayerPrefs::GetInt(GameUtility::AUTO_FIRE_KEY) == 1;
@@ -47,6 +48,10 @@ void Player::ApplyPaint() {
     const std::string equipped = PlayerPrefs::GetString(GameUtility::EQUIPPED_PAINT);
     for (const auto& texture : paintTextures)
         if (texture && texture->GetName() == equipped) paintMaterial->SetMainTexture(texture.get());
+}
+
+void Player::RecenterTilt() {
+    comfort.Recenter(GameUtility::GetAccelerometer(false).x);
 }
 
 void Player::OnDisable() {
@@ -95,7 +100,7 @@ void Player::Steer(float _dt) {
             break;
         }
         case ControlType::tilt:
-            inputX = engine::Mathf::Clamp(2.0f * GameUtility::GetAccelerometer(false).x, -1.0f, 1.0f);
+            inputX = comfort.TiltInput(GameUtility::GetAccelerometer(false).x);
             break;
         case ControlType::joystick: {
             // Half rate over most of the stick, full rate only at its rim.
@@ -118,8 +123,11 @@ bool Player::IsTriggered() const {
         case ControlType::tilt:
             return Input::GetMouseButton(0);
         case ControlType::joystick:
-            for (const engine::Touch& touch : Input::GetTouches())
-                if (touch.position.x > static_cast<float>(width / 2)) return true;
+            // The fire half is the one away from the stick.
+            for (const engine::Touch& touch : Input::GetTouches()) {
+                const float half = static_cast<float>(width / 2);
+                if (comfort.leftHanded ? touch.position.x < half : touch.position.x > half) return true;
+            }
             return false;
         default:
             return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "game/frontend/comfort_settings.h"
 
 namespace engine {
 class Material;
@@ -42,9 +43,13 @@ public:
     bool autoFire = true;
     std::shared_ptr<engine::Material> paintMaterial;
     std::vector<std::shared_ptr<engine::Texture>> paintTextures;
+    // Tilt neutral and sensitivity, and which side the joystick's fire half is on.
+    ComfortSettings comfort;
 
     Airplane* GetMyPlane() const;
     bool HasAutoFire() const { return autoFire; }
+    // Takes the current tilt reading as straight ahead, for this match and the next.
+    void RecenterTilt();
 
     void Awake() override;
     void Start() override;

@@ -1,4 +1,5 @@
 #include "game/frontend/game_initial.h"
+#include "game/frontend/comfort_settings.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@ float GameInitial::PulseValue(double _time) {
 
 void GameInitial::Awake() {
     engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);
+    ComfortSettings::Load().ApplyFrameRate();
     engine::Time::SetTimeScale(1.0f);
     StartRoutine(InitialScreen());
 }

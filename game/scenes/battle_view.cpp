@@ -25,6 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/game_manager.h"
+#include "game/flight/player.h"
 #include "game/frontend/black_screen.h"
 #include "game/scenes/art/hud_art.h"
 #include "game/view/camera_control.h"
@@ -119,6 +120,9 @@ struct AltimeterLayout {
 struct SightLayout {
     float crosshairSize = 64.0f;
     Color crosshair = {1.0f, 1.0f, 1.0f, 0.85f};
+    // Round the sight, outside its ticks, while the guns are on auto-fire.
+    float autoFireRingSize = 96.0f;
+    Color autoFireRing = {1.0f, 0.86f, 0.4f, 0.8f};
     float hitmarkSize = 52.0f;
     Color hitmark = {1.0f, 0.3f, 0.2f, 0.0f};
 };
@@ -150,6 +154,9 @@ struct SubtitleLayout {
     // A pale message slip: the speaker's blue tag and the dark line read on it over sea and sky.
     Color plate = {0.94f, 0.91f, 0.82f, 0.88f};
     TextStyle style = {.fontSize = 24.0f, .colour = {0.08f, 0.08f, 0.1f, 1.0f}, .anchor = TextAnchor::UpperLeft};
+    // The player's choice of a dark plate: near-black, its line near-white.
+    Color darkPlate = {0.03f, 0.04f, 0.06f, 0.86f};
+    Color darkText = {0.97f, 0.97f, 0.95f, 1.0f};
 };
 
 struct CinematicLayout {
@@ -177,7 +184,10 @@ struct ResultsLayout {
 
 struct PausePanelLayout {
     Color dim = {0.0f, 0.0f, 0.0f, 0.5f};
-    Vector2 size = {420.0f, 300.0f};
+    Vector2 size = {420.0f, 400.0f};
+    // Button centres from the box's centre, one under another.
+    float firstButton = 25.0f;
+    float buttonStep = 80.0f;
     Color panel = {0.05f, 0.07f, 0.1f, 0.9f};
     Color border = {0.85f, 0.75f, 0.45f, 0.9f};
     TextStyle title = {.fontSize = 40.0f, .colour = Color::white(), .bold = true, .anchor = TextAnchor::MiddleCenter};
@@ -401,6 +411,9 @@ void BuildSight(Scene& _scene, GameHUD& _hud, Transform& _flight, const art::Hud
     _hud.crosshair->SetFillMethod(engine::FillMethod::Radial360);
     _hud.crosshair->SetFillOrigin(2);
     _hud.crosshairSprites = {_art.crosshair.get(), _art.crosshairHot.get()};
+    const float ring = SIGHT.autoFireRingSize;
+    _hud.autoFireRing = AddImage(*Element(_scene, "AutoFireRing", _flight, centre, {0, 0}, {ring, ring}), SIGHT.autoFireRing,
+                                 _art.autoFireRing.get());
     GameObject* mark = Element(_scene, "Hitmark", _flight, centre, {0, 0}, {SIGHT.hitmarkSize, SIGHT.hitmarkSize});
     _hud.hitmark = AddImage(*mark, SIGHT.hitmark, _art.hitmark.get());
 }
@@ -495,6 +508,8 @@ void BuildSubtitle(Scene& _scene, GameHUD& _hud, Transform& _root) {
     GameObject* line = Filling(_scene, "Subtitle", plate->GetTransform());
     line->GetComponent<RectTransform>()->SetSizeDelta(SUBTITLE.padding * -2.0f);
     _hud.subtitle = AddText(*line, SUBTITLE.style);
+    _hud.subtitleDarkPlateCol = SUBTITLE.darkPlate;
+    _hud.subtitleDarkTextCol = SUBTITLE.darkText;
 }
 
 // Closed (scaled to nothing across) until the results open it.
@@ -518,10 +533,15 @@ void BuildPausePanel(Scene& _scene, GameHUD& _hud, Transform& _root) {
     Transform& b = box->GetTransform();
     AddText(*Element(_scene, "Title", b, {0.5f, 1}, {0, -22.0f}, {PAUSE_PANEL.size.x, 60.0f}), PAUSE_PANEL.title,
             "PAUSED");
-    AddButton(_scene, "Resume", b, {0, -5.0f}, "RESUME", [] {
+    const auto row = [](int _i) { return Vector2(0, PAUSE_PANEL.firstButton - PAUSE_PANEL.buttonStep * _i); };
+    AddButton(_scene, "Resume", b, row(0), "RESUME", [] {
         if (GameManager::Instance) GameManager::Instance->TogglePause();
     });
-    AddButton(_scene, "Quit", b, {0, -85.0f}, "QUIT", [] {
+    // A player who holds the phone at a slant takes that slant as level, mid-match.
+    AddButton(_scene, "Recenter", b, row(1), "RECENTER TILT", [] {
+        if (Player::Instance) Player::Instance->RecenterTilt();
+    });
+    AddButton(_scene, "Quit", b, row(2), "QUIT", [] {
         if (GameManager::Instance) GameManager::Instance->QuitGame();
     });
 }

@@ -33,6 +33,8 @@ constexpr float OVERHEAT_FILL_PER_SECOND = 0.25f;
 constexpr Vector3 FRAME_CINEMATIC = {1.0f, 1.0f, 1.0f};
 constexpr Vector3 FRAME_FLIGHT = {1.0f, 1.25f, 1.0f};
 constexpr const char* SPEAKER_TAG = "<color=blue>[Commander]</color>\n";
+// Blue is lost on the dark plate: the tag takes a pale sky blue there.
+constexpr const char* SPEAKER_TAG_ON_DARK = "<color=#9cc4ff>[Commander]</color>\n";
 
 // Moves a group's alpha towards `_target`; its object shows exactly while the alpha is above 0.
 float FadeGroup(engine::CanvasGroup& _group, float _target, float _maxDelta) {
@@ -78,7 +80,35 @@ void GameHUD::Start() {
     for (engine::Text* text : {introText.Get(), subtitle.Get(), resultText.Get()}) PrimeText(*text, PRIMED_SCREEN);
     if (subtitlePlate)
         if (const auto* plate = subtitlePlate->GetComponent<engine::RectTransform>()) subtitlePlateHeight = plate->GetSizeDelta().y;
+    ApplyComfort(ComfortSettings::Load());
     SetupOtherTargets();
+}
+
+namespace {
+
+// A rect's mirror image across the vertical middle of its parent.
+void MirrorHorizontally(engine::RectTransform& _rect) {
+    const engine::Vector2 min = _rect.GetAnchorMin(), max = _rect.GetAnchorMax(), pivot = _rect.GetPivot();
+    _rect.SetAnchors({1.0f - max.x, min.y}, {1.0f - min.x, max.y});
+    _rect.SetPivot({1.0f - pivot.x, pivot.y});
+    const engine::Vector2 position = _rect.GetAnchoredPosition();
+    _rect.SetAnchoredPosition({-position.x, position.y});
+}
+
+}  // namespace
+
+void GameHUD::ApplyComfort(const ComfortSettings& _comfort) {
+    subtitle->SetFontSize(subtitle->GetFontSize() * _comfort.GetSubtitleScale());
+    speakerTag = SPEAKER_TAG;
+    if (_comfort.subtitleDarkPlate) {
+        speakerTag = SPEAKER_TAG_ON_DARK;
+        subtitle->SetColor(subtitleDarkTextCol);
+        if (subtitlePlate)
+            if (auto* plate = subtitlePlate->GetComponent<engine::Image>()) plate->SetColor(subtitleDarkPlateCol);
+    }
+    showAutoFireAid = _comfort.autoFireAid;
+    if (_comfort.leftHanded && joystick)
+        if (auto* rect = joystick->GetComponent<engine::RectTransform>()) MirrorHorizontally(*rect);
 }
 
 void GameHUD::Update() {
@@ -108,6 +138,13 @@ void GameHUD::UpdateHud() {
     UpdateHealthBar();
     UpdateCrosshairSprite();
     UpdateAltimeter();
+    UpdateAutoFireRing();
+}
+
+void GameHUD::UpdateAutoFireRing() {
+    if (!autoFireRing) return;
+    const bool on = showAutoFireAid && Player::Instance && Player::Instance->HasAutoFire();
+    autoFireRing->GetGameObject().SetActive(on);
 }
 
 void GameHUD::UpdatePausePanel() {
@@ -198,7 +235,7 @@ void GameHUD::UpdateSubtitle() {
 void GameHUD::SetSubtitle(const std::string& _content, float _duration) {
     if (!GameManager::Instance || GameManager::Instance->subtitleLanguage == GameManager::Language::off) return;
     subtitleDuration = _duration;
-    subtitleBuffer.assign(SPEAKER_TAG).append(_content);
+    subtitleBuffer.assign(speakerTag ? speakerTag : SPEAKER_TAG).append(_content);
     subtitle->SetText(subtitleBuffer);
     FitSubtitlePlate();
 }

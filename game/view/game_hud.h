@@ -23,6 +23,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
+#include "game/frontend/comfort_settings.h"
 
 namespace engine {
 class CanvasGroup;
@@ -66,6 +67,8 @@ public:
     // [0] the normal sight, [1] the overheated one.
     std::vector<engine::Texture*> crosshairSprites;
     engine::Color crosshairCol;
+    // Shown round the sight while the guns fire by themselves (with the aid on).
+    engine::Ref<engine::Image> autoFireRing;
     engine::Ref<engine::Image> hitmark;
     engine::Color hitmarkCol;
     float hitMarkTimer = 0.0f;
@@ -91,6 +94,9 @@ public:
     // Shown behind the subtitle while it has a line, so it reads over sea and sky alike.
     engine::Ref<engine::GameObject> subtitlePlate;
     float subtitleDuration = 0.0f;
+    // The dark plate and its light line, for players who chose it over the pale slip.
+    engine::Color subtitleDarkPlateCol;
+    engine::Color subtitleDarkTextCol;
     engine::Ref<engine::RectTransform> cinematicRect;
     engine::Ref<engine::Text> introText;
     engine::Ref<engine::Text> resultText;
@@ -105,6 +111,9 @@ public:
     void UpdateCrosshair();
     // Shows a newly selected track's name for a while, then fades it out.
     void UpdateMusicInfo(std::string_view _selectedMusic);
+
+    // Subtitle size and plate, the auto-fire ring and the joystick's side, as the player chose.
+    void ApplyComfort(const ComfortSettings& _comfort);
 
     void SetupOtherTargets();
     // Gives a pooled enemy its indicator for the whole match.
@@ -144,6 +153,7 @@ private:
     bool InAutoFireWindow(engine::Vector3 _screen) const;
     void SetBandedLabel(engine::Text& _text, float _distance, std::string_view _word) const;
     void FitSubtitlePlate();
+    void UpdateAutoFireRing();
     engine::Routine OpenResultsPanel(float _target, float _rate);
     engine::Routine FadeResultText(float _from, float _target);
     engine::Routine WaitForTap();
@@ -159,6 +169,8 @@ private:
     std::string subtitleBuffer;
     // The plate's authored height: the least it shrinks to.
     float subtitlePlateHeight = 0.0f;
+    bool showAutoFireAid = true;
+    const char* speakerTag = nullptr;
     std::string resultBuffer;
     std::string introBuffer;
     std::string musicBuffer;

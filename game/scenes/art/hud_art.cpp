@@ -148,6 +148,16 @@ Sample ScaleTicks(Vector2 _p, float) {
     return {Color(1.0f, 1.0f, 1.0f, ends), std::min(std::min(major, minor), spine)};
 }
 
+// Eight dashes round the sight, clear of its ticks: the guns are on auto-fire.
+float AutoFireRingDistance(Vector2 _p) {
+    float gaps = 1.0f;
+    for (int i = 0; i < 8; ++i) {
+        const float a = 45.0f * static_cast<float>(i) + 22.5f;
+        gaps = std::min(gaps, Segment(_p, Polar(a, 0.7f), Polar(a, 1.0f), 0.06f));
+    }
+    return std::max(Ring(_p, 0.86f, 0.05f), -gaps);
+}
+
 float PointerDistance(Vector2 _p) {
     // A triangle pointing right, its tip at the right edge.
     const float slope = std::fabs(_p.y) * 1.6f + _p.x * 0.8f - 0.7f;
@@ -158,6 +168,7 @@ void MakeSprites(HudSprites& _s) {
     _s.crosshair = Paint("hud_crosshair", 128, 128, White(SightDistance));
     _s.crosshairHot = Paint("hud_crosshair_hot", 128, 128, HotSight);
     _s.hitmark = Paint("hud_hitmark", 96, 96, White(HitmarkDistance));
+    _s.autoFireRing = Paint("hud_auto_fire_ring", 128, 128, White(AutoFireRingDistance));
     _s.bar = Paint("hud_bar", 256, 32, White([](Vector2 _p) { return RoundBox(_p, {7.8f, 0.8f}, 0.3f); }));
     _s.healthCross = Paint("hud_health_cross", 64, 64, White(CrossDistance));
     _s.altScale = Paint("hud_alt_scale", 48, static_cast<int>(48 * SCALE_HALF_HEIGHT), ScaleTicks);

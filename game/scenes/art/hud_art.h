@@ -1,5 +1,5 @@
 // The HUD's sprites, painted in code: the gun sight and its overheated twin, the
-// hit mark, the health bar and its cross, the altimeter's scale and pointer and
+// hit mark, the auto-fire ring round the sight, the health bar and its cross, the altimeter's scale and pointer and
 // the three target shapes. Made once per scene on first use and owned by a
 // hidden holder object of that scene, so they go when the scene goes.
 //
@@ -19,7 +19,7 @@ namespace art {
 struct HudSprites {
     static constexpr int SCALE_STEPS = 6;
 
-    std::shared_ptr<engine::Texture> crosshair, crosshairHot, hitmark;
+    std::shared_ptr<engine::Texture> crosshair, crosshairHot, hitmark, autoFireRing;
     std::shared_ptr<engine::Texture> bar, healthCross;
     std::shared_ptr<engine::Texture> altScale, altPointer;
     std::shared_ptr<engine::Texture> enemyMarker, escortMarker, rescueMarker;
