@@ -4,7 +4,9 @@
 // first mission begin. Each frame one more round is fired into an enemy, taking
 // turns, so contacts and their callbacks (damage, the hit mark, the round's
 // removal) are part of the cost; the enemies are healed each frame so that none
-// leaves the fight. Reports the mean wall time of a frame and the heap
+// leaves the fight. Each second of the measured window the commander's radio is
+// handed a call, as the mission director hands them (its routine, its voice and
+// its log line). Reports the mean wall time of a frame and the heap
 // allocations made per frame, counted by a replacement global operator new.
 // Last line:
 //   battle: frame_ms=<ms> allocs_per_frame=<n>
@@ -27,6 +29,8 @@
 #include "game/flight/bullet.h"
 #include "game/flight/enemy_plane.h"
 #include "game/flight/player.h"
+#include "game/missions/game_missions.h"
+#include "game/missions/radio_calls.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -47,10 +51,10 @@ void* CountedAlignedAlloc(std::size_t _size, std::align_val_t _align) {
     throw std::bad_alloc();
 }
 
-// Long enough for the first mission to have begun: starting it (its routines,
-// its radio call) allocates, and a battle frame in steady state must not.
+// Long enough for the first mission to have begun and every pool to be warm.
 constexpr int WARM_UP_FRAMES = 60 * 12;
-constexpr int MEASURED_FRAMES = 60 * 3;
+constexpr int MEASURED_FRAMES = 60 * 6;
+constexpr int RADIO_CALL_EVERY = 60;
 // Far enough ahead of the target that the round's collider is on before it arrives.
 constexpr float FIRING_RANGE = 150.0f;
 
@@ -156,9 +160,14 @@ int main() {
 
     HealTheEnemies(gm);
     fired = hits = 0;
+    const int radioBefore = engine::Log::Count("[Radio] playing queue for fight");
     const long long allocationsBefore = g_allocations.load();
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < MEASURED_FRAMES; ++i) frame();
+    for (int i = 0; i < MEASURED_FRAMES; ++i) {
+        if (i % RADIO_CALL_EVERY == 0 && RadioCalls::Instance)
+            RadioCalls::Instance->QueueRadioCall(GameMissions::MissionType::fight, (i / RADIO_CALL_EVERY) % 2 == 1, 0);
+        frame();
+    }
     const auto end = std::chrono::steady_clock::now();
     const long long allocations = g_allocations.load() - allocationsBefore;
     hits += HealTheEnemies(gm);
@@ -169,6 +178,7 @@ int main() {
     const double frameMs = std::chrono::duration<double, std::milli>(end - start).count() / MEASURED_FRAMES;
     std::printf("enemies in play %d, rounds in flight at the end %d, fired into enemies %d, hits %d\n", inPlay, flying,
                 fired, hits);
+    std::printf("radio calls played in the window %d\n", engine::Log::Count("[Radio] playing queue for fight") - radioBefore);
     std::printf("battle: frame_ms=%.4f allocs_per_frame=%g\n", frameMs,
                 static_cast<double>(allocations) / MEASURED_FRAMES);
     engine.UnloadScene();

@@ -1,0 +1,215 @@
+// Heap allocations during play, counted by the program's replacement global
+// operator new (app/match_meter.cpp; the engine and the game never hook the
+// allocator).
+// Routines started and finished in play, log lines and the radio's calls must
+// take nothing from the heap; a whole battle is measured from its second frame
+// until its results hand over to the menu.
+#include <gtest/gtest.h>
+
+#include "app/match_meter.h"
+#include "engine/core/fixed_text.h"
+#include "engine/scene/services.h"
+#include "engine/ui/ui_system.h"
+#include "game/missions/game_missions.h"
+#include "game/missions/radio_calls.h"
+#include "game/scenes/scenes.h"
+#include "tests/game_fixture.h"
+
+using namespace gametest;
+
+namespace {
+
+long long Allocations() { return static_cast<long long>(velmora::GetAllocationCount()); }
+
+// A sanitizer's runtime may keep operator new for itself; then nothing is counted.
+bool CountingWorks() {
+    const long long before = Allocations();
+    void* volatile probe = ::operator new(16);
+    ::operator delete(probe);
+    return Allocations() > before;
+}
+
+#define SKIP_WITHOUT_COUNTING() \
+    if (!CountingWorks()) GTEST_SKIP() << "operator new is not the counting one in this build"
+
+// Allocations made by `_run`.
+template <typename F>
+long long AllocationsIn(F&& _run) {
+    const long long before = Allocations();
+    _run();
+    return Allocations() - before;
+}
+
+class Worker : public Component {
+public:
+    int finished = 0;
+    Routine Child(float _seconds) {
+        co_await WaitForSeconds(_seconds);
+        co_await NextFrame();
+    }
+    Routine Job(float _seconds) {
+        co_await Child(_seconds);
+        co_await EndOfFrame();
+        ++finished;
+    }
+    Routine Oversized() {
+        volatile char scratch[RoutineFramePool::kBlockBytes * 2] = {};
+        co_await NextFrame();
+        scratch[0] = 1;
+        ++finished;
+    }
+};
+
+struct RoutineHost {
+    Engine engine;
+    Worker* worker = nullptr;
+    RoutineHost() {
+        Log::SetEcho(false);
+        engine.RegisterScene(0, [this](Scene& _s) { worker = _s.CreateObject("worker")->AddComponent<Worker>(); });
+        engine.LoadScene(0);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    void Frames(int _n) {
+        for (int i = 0; i < _n; ++i) engine.RunFrame(1.0 / 60.0);
+    }
+};
+
+// The battle of the game's own scenes, flown by the autopilot until the
+// player's aircraft is lost at `_endAfter`.
+struct Battle {
+    InputState input;
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+    UiSystem ui;
+    Battle(float _endAfter, uint64_t _seed) {
+        Log::SetEcho(false);
+        Random::InitState(_seed);
+        engine.AddSystem(&physics);
+        engine.AddSystem(&audio);
+        engine.AddSystem(&prefs);
+        engine.AddSystem(&ui);
+        SetRunFlags({.autopilot = true, .endAfter = _endAfter});
+        RegisterGameScenes(engine);
+        input.screenWidth = 1280;
+        input.screenHeight = 720;
+        input.pointerPosition = Vector2(640, 360);
+        Input::BeginFrame(input);
+        engine.LoadScene(2);
+    }
+    ~Battle() {
+        engine.UnloadScene();
+        SetRunFlags({});
+    }
+    void Frame() {
+        Input::BeginFrame(input);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
+};
+
+}  // namespace
+
+TEST(Allocations, RoutinesStartedAndFinishedInPlayTakeNothingFromTheHeap) {
+    SKIP_WITHOUT_COUNTING();
+    RoutineHost host;
+    // Far more routines over the run than are alive at once, each with a child.
+    const long long made = AllocationsIn([&] {
+        for (int wave = 0; wave < 20; ++wave) {
+            for (int i = 0; i < 40; ++i) host.worker->StartRoutine(host.worker->Job(0.05f * static_cast<float>(i % 3)));
+            host.Frames(12);
+        }
+    });
+    EXPECT_EQ(host.worker->finished, 20 * 40);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(Services::Current().routines.ActiveCount(), 0u);
+    EXPECT_EQ(Services::Current().routineFrames.FreeCount(), RoutineFramePool::kBlocksPerChunk)
+        << "every frame went back to the pool";
+}
+
+TEST(Allocations, AFrameLargerThanABlockComesFromTheHeapAndSaysSoOnce) {
+    SKIP_WITHOUT_COUNTING();
+    RoutineHost host;
+    const long long made = AllocationsIn([&] {
+        host.worker->StartRoutine(host.worker->Oversized());
+        host.worker->StartRoutine(host.worker->Oversized());
+        host.Frames(2);
+    });
+    EXPECT_EQ(host.worker->finished, 2);
+    EXPECT_EQ(made, 2) << "one heap frame each";
+    EXPECT_EQ(Log::Count("[Routine] a routine frame is larger than a pooled block and comes from the heap"), 1);
+    EXPECT_EQ(Services::Current().routineFrames.FreeCount(), RoutineFramePool::kBlocksPerChunk);
+}
+
+TEST(Allocations, LogLinesOfEveryKindTakeNothingFromTheHeap) {
+    SKIP_WITHOUT_COUNTING();
+    Engine engine;
+    Log::SetEcho(false);
+    const std::string longMessage(5000, 'm');
+    const long long made = AllocationsIn([&] {
+        for (int i = 0; i < 3 * static_cast<int>(LogBuffer::kKeptLines); ++i) {
+            Log::Info("Mission", FixedText<64>("destroy enemies: ", i));
+            Log::Raw(FixedText<80>("[GameManager] earned ", i, " credits: ", -i));
+            if (i % 50 == 0) Log::Info("Tag", longMessage);
+        }
+    });
+    EXPECT_EQ(made, 0);
+    const int last = 3 * static_cast<int>(LogBuffer::kKeptLines) - 1;
+    EXPECT_TRUE(Log::Contains("[Mission] destroy enemies: " + std::to_string(last)));
+    EXPECT_TRUE(Log::Contains("[GameManager] earned " + std::to_string(last) + " credits: -" + std::to_string(last)));
+}
+
+// The radio's queue, its routine and its log line, called from a living battle.
+TEST(Allocations, RadioCallsInPlayTakeNothingFromTheHeap) {
+    SKIP_WITHOUT_COUNTING();
+    Battle battle(-1.0f, 3);
+    for (int i = 0; i < 60; ++i) battle.Frame();
+    ASSERT_NE(RadioCalls::Instance, nullptr);
+    RadioCalls& radio = *RadioCalls::Instance;
+    const int before = Log::Count("[Radio] playing queue for ");
+    long long made = 0;
+    for (int call = 0; call < 6; ++call) {
+        while (radio.radioCallRoutine.IsRunning()) battle.Frame();
+        made += AllocationsIn([&] {
+            radio.QueueRadioCall(call % 2 ? GameMissions::MissionType::escort : GameMissions::MissionType::fight,
+                                 call % 3 == 0, 0);
+            radio.Update();
+        });
+    }
+    EXPECT_EQ(Log::Count("[Radio] playing queue for ") - before, 6);
+    EXPECT_EQ(made, 0);
+}
+
+// Not yet run: pooled objects still reserve on activation, the physics world
+// grows its scratch lists, shot-down aircraft clone their wreck and the UI and
+// the settings build text. Run with --gtest_also_run_disabled_tests to see the
+// count; it must reach 0 before this runs with the others.
+TEST(Allocations, DISABLED_NoneFromTheSecondFrameOfABattleToTheMatchsEnd) {
+    SKIP_WITHOUT_COUNTING();
+    constexpr float END_AFTER = 240.0f;
+    Battle battle(END_AFTER, 3);
+    bool counting = false;
+    // The menu's build is the scene change, which may allocate: counting ends there.
+    battle.engine.RegisterScene(1, [&counting](Scene& _scene) {
+        counting = false;
+        BuildMenuScene(_scene);
+    });
+    battle.Frame();
+    long long made = 0;
+    int frames = 0;
+    while (battle.SceneIndex() == 2 && frames < 60 * static_cast<int>(END_AFTER + 60.0f)) {
+        // Once the match is over, a tap each half second moves the results on.
+        battle.input.pointerHeld = GameManager::Instance && GameManager::Instance->showingResults && frames % 30 == 0;
+        counting = true;
+        const long long before = Allocations();
+        battle.Frame();
+        if (counting) made += Allocations() - before;
+        ++frames;
+    }
+    ASSERT_EQ(battle.SceneIndex(), 1) << "the match ends and its results hand over to the menu";
+    EXPECT_GE(Log::Count("[Mission] starting new mission: "), 3);
+    EXPECT_GE(Log::Count("[Radio] playing queue for "), 3);
+    EXPECT_GE(GetRunSummary().kills, 1);
+    EXPECT_EQ(made, 0) << "over " << frames << " frames";
+}
