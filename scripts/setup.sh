@@ -36,8 +36,9 @@ test_packages=(
 
 web_packages=(
   # the browser build (scripts/web_build.sh): emscripten and its optimiser;
-  # node runs the browser build's program in the determinism check
-  emscripten binaryen nodejs
+  # node runs the browser build's program in the determinism check, and the
+  # browser test drives Debian's chromium (through npm's playwright-core)
+  emscripten binaryen nodejs chromium
 )
 
 packages=("${game_packages[@]}")
@@ -53,6 +54,8 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# npm comes with some builds of node; Debian's own node needs its npm package.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 
 if ((${#missing[@]} == 0)); then
   echo "setup: all ${#packages[@]} packages present"
