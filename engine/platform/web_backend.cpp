@@ -35,7 +35,7 @@ const KeyMap KEYS[] = {
     {KeyCode::Return, "Enter"},         {KeyCode::LeftArrow, "ArrowLeft"}, {KeyCode::RightArrow, "ArrowRight"},
     {KeyCode::UpArrow, "ArrowUp"},      {KeyCode::DownArrow, "ArrowDown"}, {KeyCode::A, "KeyA"},
     {KeyCode::D, "KeyD"},               {KeyCode::W, "KeyW"},              {KeyCode::S, "KeyS"},
-    {KeyCode::F11, "F11"},
+    // F11 is left to the browser, whose own full screen it is.
 };
 
 EM_JS(int, IsTouchDevice, (), { return (navigator.maxTouchPoints || 0) > 0 && matchMedia('(pointer: coarse)').matches ? 1 : 0; });

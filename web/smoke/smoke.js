@@ -20,6 +20,26 @@ function findChromium() {
   throw new Error('no chromium on PATH (scripts/setup.sh --web installs it)');
 }
 
+// The settings file as IndexedDB holds it (the page mounts /settings there).
+function storedSettings(page) {
+  return page.evaluate(() => new Promise((done, fail) => {
+    const open = indexedDB.open('/settings');
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return done(null);
+      const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/settings/velmora');
+      get.onerror = () => fail(get.error);
+      get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : null);
+    };
+  }));
+}
+
+async function waitForGame(page) {
+  await page.waitForFunction(() => document.getElementById('loading').style.display === 'none', null, { timeout: 120000 });
+  await waitFrames(page, FRAMES_BEFORE_LOOKING);
+}
+
 // How many colours the picture has, read back through a 2D canvas in the page.
 async function distinctColours(page, png) {
   return page.evaluate(async (b64) => {
@@ -61,8 +81,7 @@ async function main() {
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));
     await page.goto(url);
-    await page.waitForFunction(() => document.getElementById('loading').style.display === 'none', null, { timeout: 120000 });
-    await waitFrames(page, FRAMES_BEFORE_LOOKING);
+    await waitForGame(page);
     await shoot(page, 'start.png');
 
     const logBeforeTap = log.length;
@@ -75,6 +94,21 @@ async function main() {
     await shoot(page, 'after_tap.png');
     if (!log.slice(logBeforeTap).some((l) => l.includes('[MusicPlayer]')))
       throw new Error('the tap did not lead to the menu; the page said:\n' + log.join('\n'));
+
+    // Choosing how to steer is stored at once, in IndexedDB, and read back after a reload.
+    await page.touchscreen.tap(640, 420);
+    let stored = null;
+    for (let i = 0; i < 50 && !stored; ++i) {
+      await waitFrames(page, 6);
+      stored = await storedSettings(page);
+    }
+    if (!stored) throw new Error('choosing a control type stored nothing in IndexedDB');
+    await page.reload();
+    await waitForGame(page);
+    const reread = await page.evaluate(() => FS.readFile('/settings/velmora', { encoding: 'utf8' }));
+    if (reread !== stored) throw new Error('after a reload the settings read:\n' + reread + '\ninstead of:\n' + stored);
+    console.log(`smoke: settings kept across a reload (${stored.split('\n').filter(Boolean).length} lines)`);
+
     const errors = log.filter((l) => l.startsWith('page error'));
     if (errors.length) throw new Error(errors.join('\n'));
   } finally {
