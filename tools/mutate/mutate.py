@@ -25,6 +25,7 @@ import dataclasses
 import filecmp
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -278,6 +279,9 @@ def main():
     root = args.scratch or os.path.join(tempfile.gettempdir(), f"velmora-mutate-{os.getuid()}", tag)
     if os.path.realpath(root).startswith(os.path.realpath(source) + os.sep):
         sys.exit("mutate: the scratch folder must lie outside the developer's tree")
+    # Stopped from outside, the run still puts back the file it had edited (the
+    # scratch copy is refreshed from the tree at the next start anyway).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("mutate: stopped"))
     scratch = Scratch(root, args.jobs)
     os.makedirs(scratch.tree, exist_ok=True)
     print(f"scratch: {root} ({sync_tree(source, scratch.tree)} files copied)", flush=True)
