@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/ui/ui_system.h"
@@ -569,6 +570,23 @@ TEST(GameView, ResultsShowAndPayTheSameRoundedCredits) {
         EXPECT_TRUE(Log::Contains("[GameManager] earned " + std::to_string(c.credits) + " credits: "));
         EXPECT_EQ(GameHUD::RoundCredits(GameHUD::EstimateCredits(c.score, c.kills, c.time)), c.credits);
     }
+}
+
+// Estimates beyond what a balance can hold pay the most it holds, never a wrapped
+// or undefined number; a NaN estimate pays nothing.
+TEST(GameView, CreditRoundingStaysInsideTheBalance) {
+    const struct {
+        float estimate;
+        int paid;
+    } cases[] = {{1e12f, std::numeric_limits<int>::max()},
+                 {2147483647.0f, std::numeric_limits<int>::max()},
+                 {-1e12f, std::numeric_limits<int>::min()},
+                 {std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max()},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {2.5f, 2}};
+    for (const auto& c : cases) EXPECT_EQ(GameHUD::RoundCredits(c.estimate), c.paid) << "for " << c.estimate;
+    EXPECT_EQ(GameHUD::RoundCredits(GameHUD::EstimateCredits(0, std::numeric_limits<int>::max(), 0.0f)),
+              std::numeric_limits<int>::max());
 }
 
 // A pause freezes the fades and the count-up, never the wait for a tap.

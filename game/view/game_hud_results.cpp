@@ -2,8 +2,10 @@
 // camera, and the results that type the match's statistics, count up and pay
 // its credits, then fade to black and return to the main menu. Every timed wait
 // is on the game clock, so a pause freezes them; the waits for a tap are not.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,15 @@ float GameHUD::EstimateCredits(int _score, int _kills, float _matchTime) {
     return static_cast<float>(_score / 5) + 5.0f * static_cast<float>(_kills) + _matchTime / 10.0f;
 }
 
-int GameHUD::RoundCredits(float _credits) { return static_cast<int>(std::nearbyint(_credits)); }
+int GameHUD::RoundCredits(float _credits) {
+    // Rounded in double and kept inside int's range, so an enormous match pays the
+    // most a balance can hold instead of wrapping; a NaN estimate pays nothing.
+    const double rounded = std::nearbyint(static_cast<double>(_credits));
+    if (std::isnan(rounded)) return 0;
+    constexpr double LOWEST = std::numeric_limits<int>::min();
+    constexpr double HIGHEST = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(rounded, LOWEST, HIGHEST));
+}
 
 engine::Routine GameHUD::AnimateIntroText() {
     co_await WaitForSeconds(1.0f);
