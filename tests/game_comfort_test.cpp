@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/ads/house_advertising.h"
 #include "engine/platform/input_script.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/game_utility.h"
 #include "game/frontend/comfort_settings.h"
+#include "game/frontend/main_menu.h"
+#include "game/scenes/scenes.h"
 
 #include "tests/game_fixture.h"
 
@@ -243,4 +246,82 @@ TEST(Comfort, AutoFireRingShowsOnlyWhileTheGunsFireByThemselves) {
         b.Frame();
         EXPECT_EQ(GameHUD::Instance->autoFireRing->GetGameObject().IsActiveSelf(), c.ring);
     }
+}
+
+// ---- the comfort page of the menu ------------------------------------------------
+
+namespace {
+
+// The real menu scene on the headless engine, with in-memory settings.
+struct Menu {
+    InputState input;
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+    UiSystem ui;
+    HouseAdvertising ads{engine};
+
+    Menu() {
+        Log::SetEcho(false);
+        Random::InitState(1);
+        for (EngineSystem* s : std::initializer_list<EngineSystem*>{&physics, &audio, &prefs, &ui}) engine.AddSystem(s);
+        Advertisement::SetService(&ads);
+        RegisterGameScenes(engine);
+        input.pointerPosition = Vector2(640, 360);
+        PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
+        Input::BeginFrame(input);
+        engine.LoadScene(1);
+        Seconds(1.0f);
+    }
+    ~Menu() {
+        engine.UnloadScene();
+        Advertisement::SetService(nullptr);
+    }
+    void Seconds(float _seconds) {
+        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) {
+            Input::BeginFrame(input);
+            engine.RunFrame(1.0 / 60.0);
+        }
+    }
+    // A tap on the named control's centre, then time for the pages to fade.
+    void TapOn(const char* _name) {
+        const GameObject* o = engine.GetScene()->Find(_name);
+        ASSERT_NE(o, nullptr) << _name;
+        input.pointerPosition = o->GetComponent<RectTransform>()->GetWorldRect().GetCenter();
+        input.pointerHeld = true;
+        Seconds(1.0f / 60.0f);
+        input.pointerHeld = false;
+        Seconds(0.5f);
+    }
+};
+
+}  // namespace
+
+TEST(ComfortPage, ReachedFromTheSettingsPageItStoresEachChoiceAsItIsMade) {
+    Menu m;
+    m.TapOn("Settings");
+    m.TapOn("Comfort");
+    ASSERT_EQ(MainMenu::Instance->GetCurMenu(), 3);
+    for (const char* name : {"DarkPlate", "BatterySaver", "LeftHanded", "AutoFireAid", "LargerSubtitles"}) m.TapOn(name);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::SUBTITLE_PLATE_KEY), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::BATTERY_SAVER_KEY), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::LEFT_HANDED_KEY), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::AUTO_FIRE_AID_KEY), 0) << "the ring starts on; a tap turns it off";
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::SUBTITLE_SIZE_KEY), 2);
+    EXPECT_EQ(Application::GetTargetFrameRate(), 30) << "the saver caps the menu at once";
+    m.TapOn("LargerSubtitles");
+    EXPECT_EQ(PlayerPrefs::GetInt(GameUtility::SUBTITLE_SIZE_KEY), 2) << "large is the largest";
+
+    m.input.hasAccelerometer = true;
+    m.input.acceleration = Vector3(0.5f, 0.0f, -0.85f);
+    m.TapOn("RecenterTilt");
+    EXPECT_EQ(PlayerPrefs::GetFloat(GameUtility::TILT_NEUTRAL_KEY), 0.5f);
+    Slider& speed = *m.engine.GetScene()->Find("TiltSensitivity")->GetComponent<Slider>();
+    speed.SetValue(1.75f);
+    EXPECT_EQ(PlayerPrefs::GetFloat(GameUtility::TILT_SENSITIVITY_KEY), 1.75f);
+    speed.SetValue(9.0f);
+    EXPECT_EQ(PlayerPrefs::GetFloat(GameUtility::TILT_SENSITIVITY_KEY), 2.0f) << "the slider ends at twice the rate";
+    m.TapOn("Back");
+    EXPECT_EQ(MainMenu::Instance->GetCurMenu(), 1) << "back leads to the first settings page";
 }

@@ -1,10 +1,13 @@
 #include "game/frontend/comfort_settings.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/math.h"
 #include "engine/scene/time.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "game/core/game_utility.h"
 
 using engine::PlayerPrefs;
@@ -68,4 +71,64 @@ void ComfortSettings::ApplyFrameRate() const { engine::Application::SetTargetFra
 
 float ComfortSettings::TiltInput(float _accelerationX) const {
     return engine::Mathf::Clamp(TILT_GAIN * tiltSensitivity * (_accelerationX - tiltNeutral), -1.0f, 1.0f);
+}
+
+const char* ComfortPage::SubtitleSizeName(ComfortSettings::SubtitleSize _size) {
+    switch (_size) {
+        case ComfortSettings::SubtitleSize::small: return "SMALL";
+        case ComfortSettings::SubtitleSize::large: return "LARGE";
+        default: return "MEDIUM";
+    }
+}
+
+// The stored values go in before the controls' actions are attached, so
+// showing them never writes them back.
+void ComfortPage::Start() {
+    settings = ComfortSettings::Load();
+    ShowSettings();
+    tiltSensitivity->onValueChanged.AddListener([this](float _v) {
+        settings.tiltSensitivity = _v;
+        Store();
+    });
+    const auto bind = [this](engine::Toggle& _toggle, bool ComfortSettings::*_field) {
+        _toggle.onValueChanged.AddListener([this, _field](bool _on) {
+            settings.*_field = _on;
+            Store();
+        });
+    };
+    bind(*darkPlate, &ComfortSettings::subtitleDarkPlate);
+    bind(*batterySaver, &ComfortSettings::batterySaver);
+    bind(*leftHanded, &ComfortSettings::leftHanded);
+    bind(*autoFireAid, &ComfortSettings::autoFireAid);
+}
+
+void ComfortPage::ShowSettings() {
+    tiltSensitivity->SetMinValue(ComfortSettings::MIN_TILT_SENSITIVITY);
+    tiltSensitivity->SetMaxValue(ComfortSettings::MAX_TILT_SENSITIVITY);
+    tiltSensitivity->SetValueWithoutNotify(settings.tiltSensitivity);
+    subtitleSizeText->SetText(SubtitleSizeName(settings.subtitleSize));
+    darkPlate->SetIsOnWithoutNotify(settings.subtitleDarkPlate);
+    batterySaver->SetIsOnWithoutNotify(settings.batterySaver);
+    leftHanded->SetIsOnWithoutNotify(settings.leftHanded);
+    autoFireAid->SetIsOnWithoutNotify(settings.autoFireAid);
+}
+
+// The frame cap applies at once, so the menu itself shows what it saves.
+void ComfortPage::Store() {
+    settings.Save();
+    settings.ApplyFrameRate();
+}
+
+void ComfortPage::StepSubtitleSize(int _step) {
+    const int size = engine::Mathf::Clamp(static_cast<int>(settings.subtitleSize) + _step, 0, 2);
+    settings.subtitleSize = static_cast<ComfortSettings::SubtitleSize>(size);
+    subtitleSizeText->SetText(SubtitleSizeName(settings.subtitleSize));
+    Store();
+}
+
+void ComfortPage::Recenter() {
+    settings.Recenter(GameUtility::GetAccelerometer(false).x);
+    char text[32];
+    std::snprintf(text, sizeof(text), "LEVEL AT %+.2f", static_cast<double>(settings.tiltNeutral));
+    recenterText->SetText(text);
 }

@@ -9,6 +9,14 @@
 // it once as it starts, the menu page writes it on every change.
 #pragma once
 
+#include "engine/scene/object.h"
+
+namespace engine {
+class Slider;
+class Text;
+class Toggle;
+}  // namespace engine
+
 class ComfortSettings {
 public:
     enum class SubtitleSize { small = 0, medium = 1, large = 2 };
@@ -44,4 +52,34 @@ public:
     void ApplyFrameRate() const;
     // The tilt steering input, -1 (left) to 1, from a sideways reading.
     float TiltInput(float _accelerationX) const;
+};
+
+// ComfortPage: the menu's second settings page. Shows the stored comfort
+// choices as it opens and stores each one the moment the player changes it.
+class ComfortPage : public engine::Component {
+public:
+    // SMALL, MEDIUM or LARGE.
+    static const char* SubtitleSizeName(ComfortSettings::SubtitleSize _size);
+
+    engine::Ref<engine::Slider> tiltSensitivity;
+    engine::Ref<engine::Text> subtitleSizeText;
+    engine::Ref<engine::Toggle> darkPlate;
+    engine::Ref<engine::Toggle> batterySaver;
+    engine::Ref<engine::Toggle> leftHanded;
+    engine::Ref<engine::Toggle> autoFireAid;
+    // Says that a recenter took, and at which reading.
+    engine::Ref<engine::Text> recenterText;
+
+    const ComfortSettings& GetSettings() const { return settings; }
+    void StepSubtitleSize(int _step);
+    // Takes the phone's current tilt as straight ahead.
+    void Recenter();
+
+    void Start() override;
+
+private:
+    void ShowSettings();
+    void Store();
+
+    ComfortSettings settings;
 };

@@ -22,6 +22,7 @@
 #include "game/scenes/battle_world.h"
 #include "game/scenes/frontend_parts.h"
 #include "game/scenes/frontend_ui.h"
+#include "game/scenes/menu_comfort.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -106,6 +107,7 @@ struct SettingsPageLook {
     float arrowWidth = 80.0f;
     TextStyle value{.fontSize = 30.0f, .color = GOLD, .bold = true};
     Place back{.anchor = {1.0f, 1.0f}, .position = {-16.0f, -12.0f}, .size = {220.0f, 68.0f}};
+    Place comfort{.anchor = {1.0f, 1.0f}, .position = {-252.0f, -12.0f}, .size = {220.0f, 68.0f}};
 };
 const SettingsPageLook SETTINGS{};
 
@@ -275,6 +277,9 @@ engine::CanvasGroup* BuildSettingsPage(engine::Scene& _scene, Transform& _canvas
     frontend_ui::AddButton(_scene, "Back", p, s.back, "BACK", PLAIN_BUTTON)->onClick.AddListener([&_menu] {
         _menu.OpenMenu(MainMenu::MAIN_PAGE);
     });
+    frontend_ui::AddButton(_scene, "Comfort", p, s.comfort, "COMFORT", PLAIN_BUTTON)->onClick.AddListener([&_menu] {
+        _menu.OpenMenu(COMFORT_PAGE);
+    });
     return page;
 }
 
@@ -371,7 +376,7 @@ void BuildMenuScene(engine::Scene& _scene) {
     Transform& c = canvas->GetTransform();
     BuildTopBar(_scene, c, *shop);
     menu->menus = {BuildMainPage(_scene, c, *menu, *shop), BuildSettingsPage(_scene, c, *menu),
-                   BuildControlPage(_scene, c, *menu)};
+                   BuildControlPage(_scene, c, *menu), BuildComfortPage(_scene, c, *menu, 1)};
     BuildPaintShop(_scene, c, *shop, paints);
     BuildConfirmPanel(_scene, *menu);
     BuildMusicPlayer(_scene);
