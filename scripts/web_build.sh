@@ -15,8 +15,10 @@ export NODE_PATH=/usr/share/nodejs
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
-  -DVELMORA_WEB_ASSETS="$PWD/build/assets" >/dev/null
+# Small over fast: the wasm is what a phone waits for. Float results do not
+# depend on it (wasm arithmetic is IEEE to the bit at any optimisation).
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS=-flto \
+  -DCMAKE_EXE_LINKER_FLAGS=-flto -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF -DVELMORA_WEB_ASSETS="$PWD/build/assets" >/dev/null
 cmake --build build-web -j "$jobs" --target velmora velmora_node
 
 site=build-web/site
