@@ -76,11 +76,12 @@ void GameHUD::Start() {
     crosshairCol = crosshair->GetColor();
     hitmarkCol = hitmark->GetColor();
     healthBarImg = healthBarCanvas->GetTransform().GetChild(0)->GetGameObject().GetComponent<engine::Image>();
+    // Before the priming, so the subtitle is laid out at the size the player chose.
+    ApplyComfort(ComfortSettings::Load());
     for (engine::Text* text : {matchInfoText.Get(), altCounter.Get(), musicInfoText.Get()}) PrimeText(*text, PRIMED_READOUT);
     for (engine::Text* text : {introText.Get(), subtitle.Get(), resultText.Get()}) PrimeText(*text, PRIMED_SCREEN);
     if (subtitlePlate)
         if (const auto* plate = subtitlePlate->GetComponent<engine::RectTransform>()) subtitlePlateHeight = plate->GetSizeDelta().y;
-    ApplyComfort(ComfortSettings::Load());
     SetupOtherTargets();
 }
 
