@@ -64,10 +64,14 @@ void main() {
     vec4 bank = texture(_SkyTex, vec2(u, v));
     c = mix(c, bank.rgb, bank.a);
 #endif
-    float s = max(dot(dir, normalize(_SunDirection.xyz)), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
-    float disc = smoothstep(1.0 - 0.00012 * _SunSize, 1.0 - 0.00006 * _SunSize, s);
-    c += _SunColor.rgb * (disc * 3.0 + (s8 * 0.12 + s64 * 0.35) * _HaloStrength);
+    // The halo is out of sight (under a two-hundredth) more than 53 degrees
+    // from the sun, so the rest of the sky skips it.
+    float s = dot(dir, normalize(_SunDirection.xyz));
+    if (s > 0.6) {
+        float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
+        float disc = smoothstep(1.0 - 0.00012 * _SunSize, 1.0 - 0.00006 * _SunSize, s);
+        c += _SunColor.rgb * (disc * 3.0 + (s8 * 0.12 + s64 * 0.35) * _HaloStrength);
+    }
     o_Color = vec4(c, 1.0);
 }
 )";
@@ -85,22 +89,32 @@ uniform vec4 _FogColor;
 uniform vec4 _FogParams;
 uniform vec4 _Time;
 uniform float _WaveScale;
+uniform float _WaveStrength;
 uniform float _CloudSize;
 uniform vec4 _Wind;
 out vec2 v_UV;
 out vec3 v_ToCamera;
 out float v_Haze;
 out float v_Calm;
+out float v_Lod;
 void main() {
     vec4 world = a_Model * vec4(a_Position, 1.0);
     v_ToCamera = u_CameraPos - world.xyz;
     float dist = length(v_ToCamera);
     float haze = _FogParams.z < 0.5 ? 0.0 : clamp((dist - _FogParams.x) / max(_FogParams.y - _FogParams.x, 0.001), 0.0, 1.0);
     v_Haze = haze * _FogColor.a;
-    v_Calm = 1.0 / (1.0 + dist * 0.0012);
 #if OCEAN
+    // The wave strength rides along, so the pixels scale the slopes once.
+    v_Calm = _WaveStrength / (1.0 + dist * 0.0012);
+    // The wave texture's mip level, worked out here rather than from each
+    // pixel's derivatives: one pixel spans about dist / 330 world units (more
+    // where the view grazes the sea), and the texture has 256 texels a tile.
+    float texelsPerPixel = dist * 0.003 * 256.0 / _WaveScale / max(abs(v_ToCamera.y) / max(dist, 1.0), 0.08);
+    v_Lod = log2(max(texelsPerPixel, 1.0));
     v_UV = world.xz / _WaveScale + _Time.x * vec2(0.011, 0.006);
 #else
+    v_Calm = 0.0;
+    v_Lod = 0.0;
     v_UV = (world.xz + _Wind.xy * _Time.x) / max(_CloudSize, 1.0);
 #endif
     gl_Position = u_ViewProj * world;
@@ -116,34 +130,43 @@ in vec2 v_UV;
 in vec3 v_ToCamera;
 in float v_Haze;
 in float v_Calm;
+in float v_Lod;
 uniform sampler2D _WaveTex;
 uniform vec4 _DeepColor;
 uniform vec4 _ReflectHorizon;
 uniform vec4 _ReflectZenith;
 uniform vec4 _FoamColor;
-uniform float _WaveStrength;
 uniform float _Sparkle;
 uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
 uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
-    vec4 w = texture(_WaveTex, v_UV);
+    vec4 w = textureLod(_WaveTex, v_UV, v_Lod);
     vec3 view = normalize(v_ToCamera);
-    vec2 slope = (w.rg - 0.5) * (_WaveStrength * v_Calm);
-    vec3 n = normalize(vec3(slope.x, 1.0, slope.y));
-    float f = 1.0 - clamp(dot(n, view), 0.0, 1.0);
+    // The slopes are small (under a quarter), so a second-order height keeps
+    // the normal within a fraction of a percent of unit length without a
+    // square root.
+    vec2 slope = (w.rg - 0.5) * v_Calm;
+    vec3 n = vec3(slope.x, 1.0 - 0.5 * dot(slope, slope), slope.y);
+    float nv = dot(n, view);
+    float f = 1.0 - clamp(nv, 0.0, 1.0);
     float f2 = f * f;
     float fresnel = 0.03 + 0.97 * f2 * f2 * f;
-    vec3 r = reflect(-view, n);
+    vec3 r = n * (2.0 * nv) - view;
     vec3 sky = mix(_ReflectHorizon.rgb, _ReflectZenith.rgb, clamp(r.y * 2.5, 0.0, 1.0));
     vec3 sun = _SunDirection.xyz;
-    vec3 water = _DeepColor.rgb * (_AmbientColor.rgb + _SunColor.rgb * (0.35 + 0.65 * max(dot(n, sun), 0.0)));
+    vec3 lit = _DeepColor.rgb * _SunColor.rgb;
+    vec3 water = _DeepColor.rgb * _AmbientColor.rgb + lit * 0.35 + lit * (0.65 * max(dot(n, sun), 0.0));
     water = mix(water, _FoamColor.rgb, w.b * _FoamColor.a);
     vec3 c = mix(water, sky, fresnel);
-    float s = max(dot(r, sun), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s256 = s32 * s32 * s32 * s32;
-    c += _SunColor.rgb * (s256 * s256 * _Sparkle + s32 * 0.05);
+    // Glints only where the reflection points near the sun (0.8^32 is already
+    // below a thousandth), so most of the sea skips the powers.
+    float s = dot(r, sun);
+    if (s > 0.8) {
+        float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s256 = s32 * s32 * s32 * s32;
+        c += _SunColor.rgb * (s256 * s256 * _Sparkle + s32 * 0.05);
+    }
     o_Color = vec4(mix(c, _FogColor.rgb, v_Haze), 1.0);
 }
 )";
@@ -176,6 +199,8 @@ void main() {
     float light = 0.6 + 0.4 * t.r;
 #endif
     float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
+    // Clear sky between the clouds: no colour to work out and nothing to blend.
+    if (a <= 0.0) discard;
     vec3 top = _Color.rgb * light;
     vec3 under = mix(_ShadeColor.rgb, _Color.rgb, 0.35 + 0.4 * (1.0 - a)) * light;
     vec3 c = (v_ToCamera.y < 0.0 ? under : top) * (_AmbientColor.rgb + _SunColor.rgb * 0.75);
