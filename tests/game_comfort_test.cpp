@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/match_meter.h"
 #include "engine/ads/house_advertising.h"
 #include "engine/platform/input_script.h"
 #include "engine/ui/selectable.h"
@@ -230,6 +231,24 @@ TEST(Comfort, SubtitleSizeChangesTheLineHeightAndTheDarkPlateSwapsColours) {
     }
     EXPECT_LT(heights[0], heights[1]);
     EXPECT_LT(heights[1], heights[2]);
+}
+
+TEST(Comfort, ALargeSubtitleOnTheDarkPlateIsShownWithoutAllocating) {
+    const auto count = [] { return static_cast<long long>(velmora::GetAllocationCount()); };
+    const long long probeBefore = count();
+    void* volatile probe = ::operator new(16);
+    ::operator delete(probe);
+    if (count() == probeBefore) GTEST_SKIP() << "operator new is not the counting one in this build";
+    TinyBattle b;
+    Store(GameUtility::SUBTITLE_SIZE_KEY, 2);
+    Store(GameUtility::SUBTITLE_PLATE_KEY, 1);
+    b.Start();
+    GameHUD& hud = *GameHUD::Instance;
+    const std::string line(400, 'W');
+    const long long before = count();
+    hud.SetSubtitle(line, 5.0f);
+    hud.subtitle->GetPreferredHeight();
+    EXPECT_EQ(count() - before, 0) << "allocations while a large line went up on the dark plate";
 }
 
 TEST(Comfort, AutoFireRingShowsOnlyWhileTheGunsFireByThemselves) {
