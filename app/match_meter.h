@@ -20,6 +20,14 @@ namespace velmora {
 // The heap allocations made through operator new since the program started.
 uint64_t GetAllocationCount();
 
+// Records the call stacks of the next `_count` allocations (at most 64), for
+// finding what allocates; where the platform cannot walk its stack, none.
+void TraceAllocations(int _count);
+// Keeps what was recorded and records no more.
+void StopTracingAllocations();
+// Writes the recorded stacks to stderr and ends the trace; returns how many.
+int PrintTracedAllocations();
+
 class MatchMeter {
 public:
     // Marks where the render phase begins and ends among the engine's systems.

@@ -8,6 +8,7 @@
 
 #include "app/match_meter.h"
 #include "engine/core/fixed_text.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/services.h"
 #include "engine/ui/ui_system.h"
 #include "game/missions/game_missions.h"
@@ -109,6 +110,32 @@ struct Battle {
     int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
 };
 
+// Fills a pool at its first frame, as the match manager does: clones of an
+// inactive template holding every kind of component that keeps storage.
+class PoolFiller : public Component {
+public:
+    const GameObject* pooledTemplate = nullptr;
+    std::vector<GameObject*> pool;
+    void Start() override {
+        for (int i = 0; i < 40; ++i) pool.push_back(GetGameObject().GetScene().Instantiate(*pooledTemplate));
+    }
+};
+
+GameObject* BuildPooledTemplate(Scene& _scene) {
+    GameObject* root = _scene.CreateTemplate("Pooled");
+    root->SetActive(false);
+    root->AddComponent<Rigidbody>();
+    root->AddComponent<SphereCollider>();
+    root->AddComponent<MeshFilter>(std::make_shared<Mesh>("quad"));
+    root->AddComponent<MeshRenderer>();
+    GameObject* effects = _scene.CreateObject("Effects", &root->GetTransform());
+    ParticleSystem* smoke = effects->AddComponent<ParticleSystem>();
+    smoke->maxParticles = 300;
+    smoke->emissionRate = 600.0f;
+    effects->AddComponent<TrailRenderer>()->maxPoints = 200;
+    return root;
+}
+
 }  // namespace
 
 TEST(Allocations, RoutinesStartedAndFinishedInPlayTakeNothingFromTheHeap) {
@@ -160,6 +187,34 @@ TEST(Allocations, LogLinesOfEveryKindTakeNothingFromTheHeap) {
     EXPECT_TRUE(Log::Contains("[GameManager] earned " + std::to_string(last) + " credits: -" + std::to_string(last)));
 }
 
+// Physics lists, particles, trails and the render lists are all sized when the
+// pool is filled, so enabling its members one by one in play takes nothing.
+TEST(Allocations, PooledObjectsEnabledInPlayTakeNothingFromTheHeap) {
+    SKIP_WITHOUT_COUNTING();
+    Log::SetEcho(false);
+    Engine engine;
+    PhysicsWorld physics;
+    engine.AddSystem(&physics);
+    PoolFiller* filler = nullptr;
+    engine.RegisterScene(0, [&filler](Scene& _s) {
+        filler = _s.CreateObject("Pool")->AddComponent<PoolFiller>();
+        filler->pooledTemplate = BuildPooledTemplate(_s);
+    });
+    engine.LoadScene(0);
+    engine.RunFrame(1.0 / 60.0);
+    ASSERT_EQ(filler->pool.size(), 40u);
+    const long long made = AllocationsIn([&] {
+        for (GameObject* member : filler->pool) {
+            member->SetActive(true);
+            engine.RunFrame(1.0 / 60.0);
+        }
+    });
+    EXPECT_EQ(physics.GetBodyCount(), 40);
+    EXPECT_EQ(physics.GetColliderCount(), 40);
+    EXPECT_GT(filler->pool.back()->GetComponentInChildren<ParticleSystem>()->GetParticleCount(), 0);
+    EXPECT_EQ(made, 0);
+}
+
 // The radio's queue, its routine and its log line, called from a living battle.
 TEST(Allocations, RadioCallsInPlayTakeNothingFromTheHeap) {
     SKIP_WITHOUT_COUNTING();
@@ -193,9 +248,11 @@ TEST(Allocations, DISABLED_NoneFromTheSecondFrameOfABattleToTheMatchsEnd) {
     // The menu's build is the scene change, which may allocate: counting ends there.
     battle.engine.RegisterScene(1, [&counting](Scene& _scene) {
         counting = false;
+        velmora::StopTracingAllocations();
         BuildMenuScene(_scene);
     });
     battle.Frame();
+    velmora::TraceAllocations(8);
     long long made = 0;
     int frames = 0;
     while (battle.SceneIndex() == 2 && frames < 60 * static_cast<int>(END_AFTER + 60.0f)) {
@@ -211,5 +268,6 @@ TEST(Allocations, DISABLED_NoneFromTheSecondFrameOfABattleToTheMatchsEnd) {
     EXPECT_GE(Log::Count("[Mission] starting new mission: "), 3);
     EXPECT_GE(Log::Count("[Radio] playing queue for "), 3);
     EXPECT_GE(GetRunSummary().kills, 1);
-    EXPECT_EQ(made, 0) << "over " << frames << " frames";
+    EXPECT_EQ(made, 0) << "over " << frames << " frames; the first ones' stacks follow";
+    velmora::PrintTracedAllocations();
 }

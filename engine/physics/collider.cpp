@@ -36,6 +36,15 @@ WorldShape Collider::ComputeWorldShape() const {
     return MakeWorldShape(t.GetPosition(), t.GetRotation(), t.GetLossyScale());
 }
 
+// Counted while in the scene, so the world has room for it before it first enables.
+void Collider::ReserveForPlay() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->ExpectColliders(1);
+}
+
+Collider::~Collider() {
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && IsReservedForPlay()) w->ExpectColliders(-1);
+}
+
 void Collider::OnEnable() {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->AddCollider(this);
 }

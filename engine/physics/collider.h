@@ -23,6 +23,7 @@ class Collider : public Component {
 public:
     Collider() = default;
     Collider(const Collider& _other) : Component(_other), isTrigger_(_other.isTrigger_) {}
+    ~Collider() override;
 
     bool IsTrigger() const { return isTrigger_; }
     void SetTrigger(bool _trigger) { isTrigger_ = _trigger; }
@@ -36,6 +37,7 @@ public:
     virtual WorldShape MakeWorldShape(Vector3 _position, Quaternion _rotation, Vector3 _scale) const = 0;
     WorldShape ComputeWorldShape() const;
 
+    void ReserveForPlay() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -85,6 +85,7 @@ void PhysicsWorld::SceneUnloading(Scene&) {
     touching_.clear();
     previousTouching_.clear();
     pending_.clear();
+    expectedBodies_ = expectedColliders_ = 0;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* _body) {
@@ -211,19 +212,49 @@ void PhysicsWorld::FixedStep(float _dt) {
     Deliver();
 }
 
-// Grown with the number of colliders, so that a steady scene never allocates
-// because one step happened to find a few more contacts than the last.
+namespace {
+
+size_t Change(size_t _count, int _change) {
+    return _change < 0 && static_cast<size_t>(-_change) > _count ? 0 : _count + static_cast<size_t>(_change);
+}
+
+// Room for `_want`, at least doubling, so that a pool joining one by one grows
+// its lists a few times rather than at every member.
+template <class T>
+void Grow(std::vector<T>& _list, size_t _want) {
+    if (_list.capacity() < _want) _list.reserve(std::max(_want, 2 * _list.capacity()));
+}
+
+}  // namespace
+
+void PhysicsWorld::ExpectBodies(int _change) {
+    expectedBodies_ = Change(expectedBodies_, _change);
+    if (_change > 0) ReserveScratch();
+}
+
+void PhysicsWorld::ExpectColliders(int _change) {
+    expectedColliders_ = Change(expectedColliders_, _change);
+    if (_change > 0) ReserveScratch();
+}
+
+// Sized for every body and collider the scene holds, enabled or not, with room
+// for twice as many contacts as colliders, so that a steady scene never
+// allocates because one step happened to find a few more than the last.
 void PhysicsWorld::ReserveScratch() {
-    size_t want = std::max<size_t>(64, 2 * colliders_.size());
-    if (hits_.capacity() >= want) return;
-    hits_.reserve(want);
+    const size_t bodies = std::max(bodies_.size(), expectedBodies_);
+    const size_t colliders = std::max(colliders_.size(), expectedColliders_);
+    Grow(bodies_, bodies);
+    Grow(colliders_, colliders);
+    Grow(bodySteps_, bodies);
+    Grow(colliderSteps_, colliders);
+    if (hits_.capacity() >= std::max<size_t>(64, 2 * colliders)) return;
+    Grow(hits_, std::max<size_t>(64, 2 * colliders));
+    const size_t want = hits_.capacity();
     pending_.reserve(want);
     touching_.reserve(want);
     previousTouching_.reserve(want);
     broadPhase_.Reserve(want);
     candidates_.reserve(want);
-    bodySteps_.reserve(want);
-    colliderSteps_.reserve(want);
 }
 
 void PhysicsWorld::PrepareBodies(float _dt) {

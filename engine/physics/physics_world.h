@@ -19,7 +19,9 @@
 // skipped. Candidate pairs come from the broad phase (broad_phase.h), near
 // n log n whatever the layout. Deterministic: lists keep registration order,
 // pairs are swept and reported in the order of their slots, nothing iterates by
-// pointer value. Steady-state steps allocate nothing.
+// pointer value. Steady-state steps allocate nothing: the lists are sized for
+// every body and collider in the scene, enabled or not, as they join it, so a
+// pooled one enabled in play finds its room already taken.
 // One world at a time, reached through PhysicsWorld::Current(). Physics::* are
 // the game-facing settings of the current world.
 #pragma once
@@ -70,6 +72,9 @@ public:
     void RemoveBody(Rigidbody* _body, bool _destroyed);
     void AddCollider(Collider* _collider);
     void RemoveCollider(Collider* _collider, bool _destroyed);
+    // Called as bodies and colliders join the scene (+1) and leave it (-1).
+    void ExpectBodies(int _change);
+    void ExpectColliders(int _change);
 
 private:
     struct BodyStep {
@@ -126,6 +131,8 @@ private:
     std::vector<std::pair<const Collider*, const Collider*>> ignoredPairs_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
+    size_t expectedBodies_ = 0;
+    size_t expectedColliders_ = 0;
     uint32_t nextColliderId_ = 1;
     bool attachmentsDirty_ = false;
     bool stepping_ = false;

@@ -74,6 +74,15 @@ void Rigidbody::MoveRotation(Quaternion _q) {
     moveRotation_ = _q;
 }
 
+// Counted while in the scene, so the world has room for it before it first enables.
+void Rigidbody::ReserveForPlay() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->ExpectBodies(1);
+}
+
+Rigidbody::~Rigidbody() {
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && IsReservedForPlay()) w->ExpectBodies(-1);
+}
+
 void Rigidbody::OnEnable() {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->AddBody(this);
 }

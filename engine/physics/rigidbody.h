@@ -31,6 +31,7 @@ class Rigidbody : public Component {
 public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& _other);
+    ~Rigidbody() override;
 
     float GetMass() const { return mass_; }
     // A mass that is not above 0 is refused with one log line.
@@ -70,6 +71,7 @@ public:
     // Solid-sphere moment of inertia used for torques.
     float GetInertia() const { return 0.4f * mass_ * inertiaRadius_ * inertiaRadius_; }
 
+    void ReserveForPlay() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

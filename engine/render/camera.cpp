@@ -50,7 +50,12 @@ const std::vector<Camera*>& Camera::GetAllCameras() { return RenderList<Camera>:
 
 void Camera::OnEnable() { RenderList<Camera>::Add(this); }
 void Camera::OnDisable() { RenderList<Camera>::Remove(this); }
-Camera::~Camera() { RenderList<Camera>::Remove(this); }
+Camera::~Camera() {
+    RenderList<Camera>::Remove(this);
+    if (IsReservedForPlay()) RenderList<Camera>::Expect(-1);
+}
+
+void Camera::ReserveForPlay() { RenderList<Camera>::Expect(1); }
 
 Frustum Frustum::FromMatrix(const Matrix4x4& _m) {
     Frustum f;

@@ -61,6 +61,7 @@ public:
     // Enabled cameras, in the order they were enabled.
     static const std::vector<Camera*>& GetAllCameras();
 
+    void ReserveForPlay() override;
     void OnEnable() override;
     void OnDisable() override;
     ~Camera() override;

@@ -12,7 +12,12 @@ MeshRenderer::MeshRenderer(const MeshRenderer& _other) : Component(_other), mate
     }
 }
 
-MeshRenderer::~MeshRenderer() { RenderList<MeshRenderer>::Remove(this); }
+MeshRenderer::~MeshRenderer() {
+    RenderList<MeshRenderer>::Remove(this);
+    if (IsReservedForPlay()) RenderList<MeshRenderer>::Expect(-1);
+}
+
+void MeshRenderer::ReserveForPlay() { RenderList<MeshRenderer>::Expect(1); }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> _material) {
     material_ = std::move(_material);

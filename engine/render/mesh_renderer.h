@@ -41,6 +41,7 @@ public:
     // World-space bounds of the mesh.
     RenderBounds GetWorldBounds() const;
 
+    void ReserveForPlay() override;
     void OnEnable() override;
     void OnDisable() override;
 

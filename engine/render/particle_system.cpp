@@ -50,7 +50,10 @@ ParticleSystem::ParticleSystem(const ParticleSystem& _o)
       shapeRadius(_o.shapeRadius), simulationSpace(_o.simulationSpace), colorOverLifetime(_o.colorOverLifetime),
       sizeOverLifetime(_o.sizeOverLifetime), maxParticles(_o.maxParticles), material(_o.material), rng_(NextSeed()) {}
 
-ParticleSystem::~ParticleSystem() { RenderList<ParticleSystem>::Remove(this); }
+ParticleSystem::~ParticleSystem() {
+    RenderList<ParticleSystem>::Remove(this);
+    if (IsReservedForPlay()) RenderList<ParticleSystem>::Expect(-1);
+}
 
 void ParticleSystem::Reserve() {
     const size_t n = static_cast<size_t>(std::max(1, maxParticles));
@@ -63,6 +66,13 @@ void ParticleSystem::Reserve() {
     }
     mesh_->Vertices().reserve(n * 4);
     mesh_->Indices().reserve(n * 6);
+}
+
+// Pooled emitters take their particles and mesh when the pool is built, not
+// when they first wake in play; Awake covers one added to a live scene.
+void ParticleSystem::ReserveForPlay() {
+    Reserve();
+    RenderList<ParticleSystem>::Expect(1);
 }
 
 void ParticleSystem::Awake() { Reserve(); }

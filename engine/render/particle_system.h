@@ -1,7 +1,7 @@
 // Particle emitters: simulated on the CPU every frame (headless too) and drawn
 // as camera-facing quads, one draw call per system. Storage for `maxParticles`
-// is reserved when the system wakes and never grows, so a running battle
-// allocates nothing. Particles live in world space (they stay behind a moving
+// is reserved when the system joins its scene (built, or cloned into a pool) and
+// never grows, so a running battle allocates nothing. Particles live in world space (they stay behind a moving
 // emitter) or in the emitter's local space (they move with it). Emission shoots
 // along the emitter's +z inside a cone of `shapeAngle` degrees, from a sphere of
 // `shapeRadius`. Each system draws from its own random sequence, so effects never
@@ -102,6 +102,7 @@ public:
     // Identity for world space, the emitter's pose for local space.
     Matrix4x4 GetDrawMatrix() const;
 
+    void ReserveForPlay() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -22,6 +22,14 @@ class MeshRenderer;
 class ParticleSystem;
 class TrailRenderer;
 
+// The live components of one kind, and how many of that kind the scene holds,
+// enabled or not, so that the list has room for all of them before play.
+template <class T>
+struct LiveList {
+    std::vector<T*> items;
+    size_t expected = 0;
+};
+
 // Members go in reverse order: targets and materials give their GPU copies
 // back before the shaders they were drawn with.
 struct RenderRegistry {
@@ -29,9 +37,7 @@ struct RenderRegistry {
     SceneRenderSettings settings;
     RenderTexturePool temporaries;
     // In the order they were enabled (RenderList).
-    std::tuple<std::vector<Camera*>, std::vector<MeshRenderer*>, std::vector<ParticleSystem*>,
-               std::vector<TrailRenderer*>>
-        lists;
+    std::tuple<LiveList<Camera>, LiveList<MeshRenderer>, LiveList<ParticleSystem>, LiveList<TrailRenderer>> lists;
     int windowWidth = 1280, windowHeight = 720;
     // What a null Blit destination stands for during the current image effect.
     RenderTexture* screenTarget = nullptr;

@@ -10,7 +10,10 @@ TrailRenderer::TrailRenderer(const TrailRenderer& _o)
       endWidth(_o.endWidth), widthMultiplier(_o.widthMultiplier), minVertexDistance(_o.minVertexDistance),
       maxPoints(_o.maxPoints), material(_o.material) {}
 
-TrailRenderer::~TrailRenderer() { RenderList<TrailRenderer>::Remove(this); }
+TrailRenderer::~TrailRenderer() {
+    RenderList<TrailRenderer>::Remove(this);
+    if (IsReservedForPlay()) RenderList<TrailRenderer>::Expect(-1);
+}
 
 void TrailRenderer::Reserve() {
     const size_t n = static_cast<size_t>(std::max(2, maxPoints));
@@ -24,6 +27,13 @@ void TrailRenderer::Reserve() {
     }
     mesh_->Vertices().reserve(n * 2 + 2);
     mesh_->Indices().reserve(n * 6);
+}
+
+// Pooled trails take their ring and mesh when the pool is built, not when they
+// first wake in play; Awake covers one added to a live scene.
+void TrailRenderer::ReserveForPlay() {
+    Reserve();
+    RenderList<TrailRenderer>::Expect(1);
 }
 
 void TrailRenderer::Awake() { Reserve(); }

@@ -47,6 +47,7 @@ public:
     // Renderer side: the ribbon, rebuilt once a frame.
     Mesh* BuildMesh();
 
+    void ReserveForPlay() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

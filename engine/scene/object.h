@@ -9,6 +9,8 @@
 //   Start    once, before the first FixedUpdate or Update, whichever comes first;
 //   OnDisable when the component or its object is disabled;
 //   OnDestroy when the component is destroyed (scene unload included).
+// Before any of these, ReserveForPlay runs once, whether the object is active or
+// not: when the scene's build ends, or when the component is cloned.
 // Order among components is creation order. Nothing here touches physics,
 // rendering or audio: those modules attach their own components.
 //
@@ -153,9 +155,13 @@ public:
     // Image effects: read `_source`, write `_destination` (Render module).
     virtual void OnRenderImage(RenderTexture*, RenderTexture*) {}
     virtual void OnGUI() {}
+    // Takes the storage the component will need in play, once it has its designer
+    // values: so that waking a pooled object later allocates nothing.
+    virtual void ReserveForPlay() {}
 
     // Engine bookkeeping.
     bool IsStarted() const { return started_; }
+    bool IsReservedForPlay() const { return reserved_; }
     bool IsDestroyed() const { return destroyed_; }
     Handle GetHandle() const { return handle_; }
 
@@ -172,6 +178,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    bool reserved_ = false;  // ReserveForPlay ran
     Cloner cloner_ = nullptr;
 };
 

@@ -65,7 +65,10 @@ GameObject* Scene::CloneTemplate(const GameObject& _original, Transform* _parent
     handles_.BeginClone();
     GameObject* root = CloneTree(_original, _parent, cloned);
     handles_.EndClone();
-    for (Component* c : cloned) Register(c);
+    for (Component* c : cloned) {
+        ReserveForPlay(*c);
+        Register(c);
+    }
     return root;
 }
 
@@ -149,8 +152,16 @@ void Scene::FlushDestroyed() {
                    objects_.end());
 }
 
+void Scene::ReserveForPlay(Component& _c) {
+    if (_c.reserved_ || _c.destroyed_) return;
+    _c.reserved_ = true;
+    _c.ReserveForPlay();
+}
+
 void Scene::EndBuild() {
     building_ = false;
+    // Built objects have their designer values now, pooled and inactive ones too.
+    for (size_t i = 0; i < components_.size(); ++i) ReserveForPlay(*components_[i]);
     // Awake and OnEnable of everything built active, in creation order.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];

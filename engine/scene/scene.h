@@ -56,6 +56,7 @@ public:
 private:
     friend class GameObject;
     void Register(Component* _c) { components_.push_back(_c); }
+    static void ReserveForPlay(Component& _c);
     GameObject* CloneTree(const GameObject& _src, Transform* _parent, std::vector<Component*>& _cloned);
     GameObject* CloneTemplate(const GameObject& _original, Transform* _parent);
     void DestroyNow(GameObject* _object);
