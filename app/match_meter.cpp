@@ -104,6 +104,10 @@ void TraceAllocations(int _count) {
 
 void StopTracingAllocations() { g_trace.wanted = g_trace.recorded; }
 
+int GetTracedAllocationCount() { return g_trace.recorded; }
+
+void KeepTracedAllocations(int _count) { g_trace.recorded = std::clamp(_count, 0, g_trace.recorded); }
+
 int PrintTracedAllocations() {
     const int recorded = g_trace.recorded;
     g_trace.wanted = 0;

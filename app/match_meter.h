@@ -25,6 +25,10 @@ uint64_t GetAllocationCount();
 void TraceAllocations(int _count);
 // Keeps what was recorded and records no more.
 void StopTracingAllocations();
+// How many stacks are recorded; dropping those after the first `_count` lets
+// the trace go on past allocations that are expected.
+int GetTracedAllocationCount();
+void KeepTracedAllocations(int _count);
 // Writes the recorded stacks to stderr and ends the trace; returns how many.
 int PrintTracedAllocations();
 

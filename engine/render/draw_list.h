@@ -3,6 +3,7 @@
 // there is a window. Positions are pixels from the bottom-left of the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct UiDrawList {
     std::vector<UiBatch> batches;
     int viewWidth = 0, viewHeight = 0;
 
+    // Room for this many quads and texture changes, so a frame within it never grows the lists.
+    void Reserve(size_t _quads, size_t _batches) {
+        vertices.reserve(4 * _quads);
+        indices.reserve(6 * _quads);
+        batches.reserve(_batches);
+    }
     void Clear() {
         vertices.clear();
         indices.clear();

@@ -109,6 +109,15 @@ void Animator::Bind() {
     }
 }
 
+// A pooled animator binds its tracks and takes its parameters when it first
+// wakes in play: their room is taken when it joins the scene.
+void Animator::ReserveForPlay() {
+    size_t tracks = 0;
+    for (const AnimationClip& clip : clips) tracks = std::max(tracks, clip.tracks.size());
+    bound_.reserve(tracks);
+    parameters_.reserve(std::max(kReservedParameters, parameters_.size()));
+}
+
 void Animator::Start() { Bind(); }
 
 void Animator::LateUpdate() {

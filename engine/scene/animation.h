@@ -86,10 +86,14 @@ public:
     float GetNormalizedTime() const;
     const AnimationClip* GetCurrentClip() const;
 
+    void ReserveForPlay() override;
     void Start() override;
     void LateUpdate() override;
 
 private:
+    // Parameters an animator can be given in play without growing its list.
+    static constexpr size_t kReservedParameters = 4;
+
     struct Parameter {
         std::string name;
         float value;

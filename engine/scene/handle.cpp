@@ -13,6 +13,9 @@ Handle HandleTable::Acquire(void* _target) {
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every slot may come free at once: room for that is taken as the table
+        // grows, so releasing in play never allocates.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     slots_[slot].target = _target;
     return {slot, slots_[slot].generation};

@@ -140,9 +140,10 @@ int Transform::GetSiblingIndex() const {
     return static_cast<int>(it - parent_->children_.begin());
 }
 
-Transform* Transform::Find(const std::string& _path) const {
+// Views into the path, never copies: animators bind their tracks in play.
+Transform* Transform::Find(std::string_view _path) const {
     size_t slash = _path.find('/');
-    std::string head = _path.substr(0, slash);
+    std::string_view head = _path.substr(0, slash);
     for (Transform* c : children_) {
         if (c->owner_->GetName() != head) continue;
         if (slash == std::string::npos) return c;

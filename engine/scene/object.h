@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -94,7 +95,7 @@ public:
     Transform* GetChild(int _index) const { return children_[static_cast<size_t>(_index)]; }
     int GetSiblingIndex() const;
     // A direct child by name, or a path "a/b/c"; nullptr when absent.
-    Transform* Find(const std::string& _path) const;
+    Transform* Find(std::string_view _path) const;
     bool IsChildOf(const Transform& _ancestor) const;
 
     // Rises whenever the world pose changes (own or an ancestor's), so that physics

@@ -7,6 +7,11 @@
 
 namespace engine {
 
+Scene::Scene(int _index) : index_(_index) {
+    pendingDestroy_.reserve(kReservedDestroys);
+    dueScratch_.reserve(kReservedDestroys);
+}
+
 Scene::~Scene() { Unload(); }
 
 GameObject* Scene::CreateObject(std::string _name, Transform* _parent, bool _active) {
@@ -126,7 +131,8 @@ void Scene::MarkDestroyed(Component* _c) {
 void Scene::FlushDestroyed() {
     if (!pendingDestroy_.empty()) {
         float dt = Time::DeltaTime();
-        std::vector<GameObject*> now;
+        std::vector<GameObject*>& now = dueScratch_;
+        now.clear();
         for (auto it = pendingDestroy_.begin(); it != pendingDestroy_.end();) {
             it->timeLeft -= dt;
             if (it->timeLeft <= 0.0f) {

@@ -17,7 +17,7 @@ namespace engine {
 
 class Scene {
 public:
-    explicit Scene(int _index) : index_(_index) {}
+    explicit Scene(int _index);
     Scene(const Scene&) = delete;
     ~Scene();
 
@@ -66,6 +66,9 @@ private:
         GameObject* object;
         float timeLeft;
     };
+    // Objects waiting to be destroyed at once without growing the lists.
+    static constexpr size_t kReservedDestroys = 64;
+
     int index_;
     bool building_ = false;
     bool unloading_ = false;
@@ -73,6 +76,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<GameObject*> dueScratch_;  // kept between frames: destroying reuses it
     bool componentsDirty_ = false;
 };
 

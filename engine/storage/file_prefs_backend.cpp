@@ -146,6 +146,10 @@ bool FilePrefsBackend::CheckPlace(std::string& _error) {
     }
     folder_ = FolderOf(path_);
     name_ = path_.substr(path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/') + 1);
+    // Saves come in play (the match's end); each starts from this pattern
+    // without building a name.
+    tempPattern_.assign(folder_).append("/").append(BesideName()).append(kTempInfix).append(kTempPattern);
+    tempPath_.reserve(tempPattern_.size());
     return true;
 }
 
@@ -237,7 +241,7 @@ bool FilePrefsBackend::Write(std::string_view _text, std::string& _error) {
     PrefsFileSystem& fs = PrefsFileSystem::Current();
     // mkstemp fills in the pattern, so each write starts from a fresh copy.
     std::string& temp = tempPath_;
-    temp.assign(folder_).append("/").append(BesideName()).append(kTempInfix).append(kTempPattern);
+    temp.assign(tempPattern_);
     const int fd = fs.CreateTemp(temp);
     if (fd < 0) {
         _error = ErrnoText("create a temporary file in " + folder_);

@@ -57,6 +57,7 @@ private:
     std::string path_;
     std::string folder_;
     std::string name_;
+    std::string tempPattern_;  // the temporary's name before mkstemp fills it in
     std::string tempPath_;
     int lockFd_ = -1;
 };

@@ -8,6 +8,22 @@
 
 namespace engine {
 
+PrefsStore::PrefsStore() {
+    text.reserve(kReservedSettingsBytes);
+    MakeSpares();
+}
+
+void PrefsStore::MakeSpares() {
+    spares.reserve(SPARE_ENTRIES);
+    while (spares.size() < SPARE_ENTRIES) {
+        PrefsEntries maker;
+        std::string key;
+        key.reserve(KEY_BYTES);
+        maker.emplace(std::move(key), PrefsValue());
+        spares.push_back(maker.extract(maker.begin()));
+    }
+}
+
 namespace {
 
 constexpr std::string_view kTag = "Settings";
@@ -21,10 +37,23 @@ const T* Find(std::string_view _key) {
     return it == entries.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
+void Insert(std::string_view _key, PrefsValue&& _value) {
+    PrefsStore& s = State();
+    if (s.spares.empty()) {
+        s.entries.emplace(std::string(_key), std::move(_value));
+        return;
+    }
+    PrefsEntries::node_type entry = std::move(s.spares.back());
+    s.spares.pop_back();
+    entry.key().assign(_key);
+    entry.mapped() = std::move(_value);
+    s.entries.insert(std::move(entry));
+}
+
 void Store(std::string_view _key, PrefsValue&& _value) {
     PrefsStore& s = State();
     const auto it = s.entries.find(_key);
-    if (it == s.entries.end()) s.entries.emplace(std::string(_key), std::move(_value));
+    if (it == s.entries.end()) Insert(_key, std::move(_value));
     else if (IsSamePrefsValue(it->second, _value)) return;
     else it->second = std::move(_value);
     s.dirty = true;
@@ -138,6 +167,7 @@ void PlayerPrefs::Open(std::unique_ptr<PrefsBackend> _backend) {
     }
     State().backend = std::move(_backend);
     Load();
+    State().MakeSpares();
 }
 
 void PlayerPrefs::OpenFile(const std::string& _path) { Open(FilePrefsBackend::Open(_path)); }

@@ -15,7 +15,9 @@
 // file another copy of the game holds) leaves the store in memory, with one line.
 //
 // The store starts in memory (headless runs, tests); the program opens the
-// backend its platform supplies. Each engine has its own store (services.h). Everything runs on the main thread. The text form lives in
+// backend its platform supplies. Setting a new key and saving take nothing
+// from the heap in play: the store keeps a few spare entries and a reserved
+// text buffer, refilled whenever a store is opened. Each engine has its own store (services.h). Everything runs on the main thread. The text form lives in
 // prefs_format.h, the places it is kept in prefs_backend.h and
 // file_prefs_backend.h; this module does no I/O of its own.
 #pragma once
@@ -23,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/engine.h"
 #include "engine/storage/prefs_backend.h"
@@ -32,16 +35,25 @@ namespace engine {
 
 // What PlayerPrefs holds (one per engine).
 struct PrefsStore {
+    PrefsStore();
+    // Tops the spare entries up to their number.
+    void MakeSpares();
+
     PrefsEntries entries;
     std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefsBackend>();
     // Reused for every write, so a frame that saves does not grow the heap.
     std::string text;
+    // Entries made ahead, with room for a key of KEY_BYTES: a key set for the
+    // first time in play (the match's end) takes one instead of a new node.
+    std::vector<PrefsEntries::node_type> spares;
     bool dirty = false;
     bool failing = false;
     float lastTry = 0.0f;  // unscaled time of the last write, to space out retries
     int writeCount = 0;
 
     static constexpr float RETRY_SECONDS = 0.25f;
+    static constexpr size_t SPARE_ENTRIES = 8;
+    static constexpr size_t KEY_BYTES = 32;
 };
 
 class PlayerPrefs {

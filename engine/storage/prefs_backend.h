@@ -4,10 +4,15 @@
 // damaged and logging belong to PlayerPrefs. Backends never log.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+// Room the settings' text takes up front, in the store and in memory backends,
+// so that saving in play does not grow it; the game's settings are well under it.
+inline constexpr size_t kReservedSettingsBytes = 4096;
 
 enum class PrefsReadResult {
     kMissing,  // nothing stored yet: a first launch
@@ -36,8 +41,8 @@ public:
 // tests, and the default before any file is opened.
 class MemoryPrefsBackend final : public PrefsBackend {
 public:
-    MemoryPrefsBackend() = default;
-    explicit MemoryPrefsBackend(std::string _notice) : notice_(std::move(_notice)) {}
+    MemoryPrefsBackend() { text_.reserve(kReservedSettingsBytes); }
+    explicit MemoryPrefsBackend(std::string _notice) : MemoryPrefsBackend() { notice_ = std::move(_notice); }
 
     PrefsReadResult Read(std::string& _text, std::string& _error) override;
     bool Write(std::string_view _text, std::string& _error) override;

@@ -58,6 +58,7 @@ bool HasCanvasAbove(const Canvas& _canvas) {
 
 UiSystem::UiSystem() {
     roots_.reserve(16);
+    drawList_.Reserve(kReservedQuads, kReservedBatches);
     Services::Current().ui = this;
 }
 

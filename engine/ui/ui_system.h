@@ -54,6 +54,11 @@ public:
     bool IsPointerOverElement() const { return pointerOverElement_; }
 
 private:
+    // A battle's HUD draws about a hundred quads and the menu two hundred: the
+    // draw list is reserved well above both, so drawing never grows it.
+    static constexpr size_t kReservedQuads = 1024;
+    static constexpr size_t kReservedBatches = 64;
+
     struct TouchCapture {
         int fingerId = 0;
         Selectable* control = nullptr;

@@ -103,7 +103,7 @@ Vector3 GameUtility::GetVector3Jitter(Vector3 _scale) {
     return {_scale.x * x, _scale.y * y, _scale.z * z};
 }
 
-std::string GameUtility::TellMeGoodJob() { return PHRASES[engine::Random::Range(0, PHRASE_COUNT)]; }
+const char* GameUtility::TellMeGoodJob() { return PHRASES[engine::Random::Range(0, PHRASE_COUNT)]; }
 
 float GameUtility::VolumeToDecibels(float _volume) {
     if (!(_volume > 0.0f)) return -std::numeric_limits<float>::infinity();

@@ -57,7 +57,8 @@ public:
     static engine::Vector3 GetRandomPosEdge(engine::Vector3 _origin, float _radius);
     // Each component of `_scale` times its own random float in [-1, 1], drawn x, y, z.
     static engine::Vector3 GetVector3Jitter(engine::Vector3 _scale);
-    static std::string TellMeGoodJob();
+    // One of the fixed phrases, by pointer: the results screen types it in play.
+    static const char* TellMeGoodJob();
     // `_balance` + `_change` (a negative change charges), held to the range of
     // int, so no amount of credits wraps around into a debt or a fortune.
     // Every change to the stored balance goes through it.
