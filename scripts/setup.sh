@@ -17,6 +17,8 @@ game_packages=(
   # content made by the build: voices, sound tools, music, fonts with kana and kanji
   espeak-ng sox libsox-fmt-all vorbis-tools abcmidi fluidsynth fluid-soundfont-gm
   fonts-dejavu-core fonts-ipafont-gothic
+  # fonts cut to the characters the game shows (tools/fonts)
+  python3-fonttools
   # content: the radio's English voice (Festival's HTS voice) and its tool
   festival festvox-us-slt-hts python3
 )

@@ -234,7 +234,7 @@ TEST_F(HardeningPaths, ASecondCopyOfTheGameOnOneFileRunsInMemoryAndLosesNoCredit
 // A damaged font must be refused before the rasteriser trusts its offsets.
 TEST_F(HardeningPaths, ACutOrChangedFontIsRefusedWithOneLine) {
     const std::string shipped = ReadFile(engine::Font::FindFontsFolder() + "/DejaVuSans.ttf");
-    ASSERT_GT(shipped.size(), 100000u) << "the build copies the fonts";
+    ASSERT_GT(shipped.size(), 10000u) << "the build ships the fonts";
     std::string changed = shipped;
     changed[shipped.size() / 2] = static_cast<char>(changed[shipped.size() / 2] ^ 0x40);
     for (const std::string& bytes : {shipped.substr(0, 5000), changed}) {

@@ -1,8 +1,8 @@
 // The commander's radio as the build leaves it: every text set with enough
 // lines, each with its Japanese and kana beside the English; for every line a
 // voice clip in both languages that the engine's decoders read and whose
-// length fits its text; the radio-noise bursts; and the typewriter sounds of
-// the intro and results screens.
+// length fits its text, the two languages equally loud; the radio-noise
+// bursts; and the typewriter sounds of the intro and results screens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +152,27 @@ TEST_F(RadioAssets, EveryLineHasAVoiceClipInBothLanguages) {
             }
         }
     }
+}
+
+// A player who switches the voices to Japanese must not have to turn the game up.
+TEST_F(RadioAssets, BothLanguagesSpeakAtOneLoudness) {
+    double meanDb[2] = {0.0, 0.0};
+    const char* folders[2] = {"en", "jp"};
+    for (int k = 0; k < 2; ++k) {
+        int clips = 0;
+        for (const TextSet& set : kTextSets) {
+            const size_t lines = ReadTextSet(AssetsFolder() / "radio" / (std::string(set.name) + ".txt")).size();
+            for (size_t i = 0; i < lines; ++i) {
+                const engine::AudioClipPtr clip = Load(std::string("voice-acts/") + folders[k] + "/" + set.name + "_" + std::to_string(i));
+                if (clip->IsEmpty()) continue;
+                meanDb[k] += RmsDb(clip->GetData());
+                ++clips;
+            }
+        }
+        ASSERT_GT(clips, 0) << "no " << folders[k] << " voice clips";
+        meanDb[k] /= clips;
+    }
+    EXPECT_NEAR(meanDb[1], meanDb[0], 1.0) << "Japanese voices at " << meanDb[1] << " dBFS RMS, English at " << meanDb[0];
 }
 
 TEST_F(RadioAssets, RadioBreaksAreShortBursts) {

@@ -76,6 +76,9 @@ TEST_F(SoundEffects, EveryFileLoadsAsNormalisedMonoOfItsLength) {
         SCOPED_TRACE(e.name);
         const engine::AudioClipPtr clip = Load(e.name);
         ASSERT_FALSE(clip->IsEmpty()) << "no clip at sounds/" << e.name << " under " << engine::Resources::GetAssetsRoot();
+        const std::filesystem::path stem = std::filesystem::path(engine::Resources::GetAssetsRoot()) / "sounds" / e.name;
+        EXPECT_NE(std::filesystem::exists(stem.string() + ".wav"), std::filesystem::exists(stem.string() + ".ogg"))
+            << "shipped both as WAV and as Ogg: the WAV hides the Ogg";
         EXPECT_EQ(clip->GetChannels(), 1);
         EXPECT_EQ(clip->GetFrequency(), 44100);
         const std::vector<int16_t>& samples = clip->GetData();

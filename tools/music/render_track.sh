@@ -14,7 +14,11 @@ soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
 target_rms_db=-19     # the common loudness of every track
 ceiling_db=-1.5       # peak before encoding; the decoded Ogg stays below -1 dBFS
 fade_seconds=3        # over the ring of the last chord
-ogg_quality=3
+# Quality 1 (about 55 kbit/s mono): the whole game must stay under 8 MB for a
+# phone. Its spectrogram keeps every harmonic line of quality 3 and only thins
+# the quiet floor between them (-60 dB and below, 3-5 kHz); at 0 holes open in
+# that band under held notes, the start of swirl.
+ogg_quality=1
 
 name=$(basename "$score" .abc)
 mkdir -p "$work" "$(dirname "$out")"

@@ -11,7 +11,8 @@ Commands (the build runs one per clip, so ninja speaks them in parallel):
 English is spoken by Festival's HTS voice, lowered towards a man's; Japanese by
 espeak-ng from the kana field, so it never guesses a kanji reading. Both then go
 through the same radio chain (band-pass, a little saturation, gentle
-compression, a faint hiss) and are stored as mono Ogg Vorbis at 22050 Hz.
+compression, a faint hiss), are levelled to one loudness and are stored as
+mono Ogg Vorbis at 16 kHz.
 
 Every step is repeatable: sox runs with -R (fixed seeds for its noise and
 dither), oggenc with a fixed stream serial, so a rebuild gives the same bytes.
@@ -24,8 +25,19 @@ import subprocess
 import sys
 import tempfile
 
-SAMPLE_RATE = 22050
-OGG_QUALITY = "4"
+# The band ends near 3400 Hz, so 16 kHz loses nothing a listener hears, and the
+# band-limited speech needs fewer bits: at quality 3 the recogniser misses a
+# word or two more in the whole set than at 22050 Hz and quality 4 (word error
+# rate 0.019 against 0.013), for three quarters of the size; quality 1 or 2
+# misses twice as many.
+SAMPLE_RATE = 16000
+OGG_QUALITY = "3"
+# Festival's English takes, peak-normalised, sit near this loudness (RMS,
+# dBFS); espeak's Japanese ones come out peakier and would sound 2-3 dB quieter
+# at the same peak, so they are lifted to it under the same -1 dBFS ceiling.
+# The English takes stay as they are: levelling them too costs the recogniser words.
+VOICE_RMS_DB = -19.3
+PEAK_CEILING_DB = -1.0
 
 # English voices this tool can speak with; voice_wer.py compares them. The
 # build uses ENGLISH_VOICE.
@@ -178,9 +190,11 @@ def duration_seconds(wav):
     return float(run(["soxi", "-D", wav]).strip())
 
 
-def radio_filter(clean_wav, out_wav, folder):
+def radio_filter(clean_wav, out_wav, folder, lift_to_voice_level=False):
     """The radio chain: band-pass and presence, light saturation, gentle
-    compression, then a band-limited hiss under the whole transmission."""
+    compression, then a band-limited hiss under the whole transmission; the
+    peak ends at the ceiling, and with `lift_to_voice_level` a quieter take is
+    lifted to VOICE_RMS_DB."""
     voice = os.path.join(folder, "radio_voice.wav")
     sox(clean_wav, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", voice,
         "gain", "-n", "-6", *RADIO_BAND, *RADIO_SATURATION, *RADIO_COMPRESSION,
@@ -188,7 +202,33 @@ def radio_filter(clean_wav, out_wav, folder):
     hiss = os.path.join(folder, "radio_hiss.wav")
     sox("-n", "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", hiss,
         "synth", f"{duration_seconds(voice):.4f}", "whitenoise", *RADIO_BAND)
-    sox("-m", "-v", "1", voice, "-v", HISS_VOLUME, hiss, out_wav, "gain", "-n", "-1")
+    mixed = os.path.join(folder, "radio_mixed.wav")
+    sox("-m", "-v", "1", voice, "-v", HISS_VOLUME, hiss, mixed, "gain", "-n", "0")
+    if lift_to_voice_level:
+        lift_to_level(mixed, folder)
+    sox(mixed, out_wav, "gain", f"{PEAK_CEILING_DB}")
+
+
+def lift_to_level(full_scale_wav, folder):
+    """Lifts a take whose peak is at full scale until its RMS, once dropped to
+    the ceiling, is VOICE_RMS_DB. sox's gentle limiter takes the lift off the
+    loudest syllables only; what the limiter holds back is made up by a second
+    pass. A take already loud enough is left alone."""
+    lifted = os.path.join(folder, "radio_lifted.wav")
+    for _ in range(2):
+        lift = VOICE_RMS_DB - PEAK_CEILING_DB - rms_db(full_scale_wav)
+        if lift <= 0.05:
+            return
+        sox(full_scale_wav, lifted, "gain", "-l", f"{lift:.2f}")
+        os.replace(lifted, full_scale_wav)
+
+
+def rms_db(wav):
+    report = subprocess.run(["sox", wav, "-n", "stats"], stderr=subprocess.PIPE, check=True).stderr
+    for line in report.decode("utf-8", "replace").splitlines():
+        if line.startswith("RMS lev dB"):
+            return float(line.split()[3])
+    raise SystemExit(f"[Voices] sox stats gave no RMS for {wav}")
 
 
 def encode_ogg(wav, ogg, serial):
@@ -225,7 +265,7 @@ def command_clip(set_path, index, language, ogg):
         clean = os.path.join(folder, "clean.wav")
         treated = os.path.join(folder, "treated.wav")
         speak(language, lines[index], clean, folder)
-        radio_filter(clean, treated, folder)
+        radio_filter(clean, treated, folder, lift_to_voice_level=language == "jp")
         encode_ogg(treated, ogg, 1000 + index)
 
 
