@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+
+#include "engine/render/image_effect.h"
 
 #include "tests/game_fixture.h"
 
@@ -249,6 +253,37 @@ TEST(GameMatch, StoredSettingsAreAppliedAtTheStart) {
     ASSERT_TRUE(b.audio.GetMixer().GetFloat("GameVol", db));
     EXPECT_NEAR(db, 20.0f * std::log(0.5f), 1e-4f);
     EXPECT_EQ(Application::GetTargetFrameRate(), 60);
+}
+
+// A damaged store (a value out of range, or of another type) must not turn into
+// a language or a graphics level the game has no table for: the match keeps its
+// own defaults, as when the key is absent, and agrees with what the menu shows.
+TEST(GameMatch, InvalidStoredChoicesKeepTheDefaults) {
+    const struct {
+        const char* what;
+        std::function<void(const char*)> store;
+    } cases[] = {
+        {"3, one past the last", [](const char* _k) { PlayerPrefs::SetInt(_k, 3); }},
+        {"-1", [](const char* _k) { PlayerPrefs::SetInt(_k, -1); }},
+        {"9", [](const char* _k) { PlayerPrefs::SetInt(_k, 9); }},
+        {"the lowest int", [](const char* _k) { PlayerPrefs::SetInt(_k, std::numeric_limits<int>::min()); }},
+        {"a string", [](const char* _k) { PlayerPrefs::SetString(_k, "2"); }},
+        {"a float", [](const char* _k) { PlayerPrefs::SetFloat(_k, 1.0f); }},
+    };
+    for (const auto& c : cases) {
+        TinyBattle b;
+        b.options.extra = [](Scene& _s) {
+            GameManager* gm = _s.FindComponent<GameManager>();
+            gm->radioLanguage = GameManager::Language::japanese;
+            gm->subtitleLanguage = GameManager::Language::off;
+            _s.Find("Main Camera")->AddComponent<Bloom>()->SetEnabled(false);
+        };
+        for (const char* key : {"LANG_RADIO", "LANG_SUBTITLE", "GRAPHICS_VALUE"}) c.store(key);
+        b.Start();
+        EXPECT_EQ(b.Gm().radioLanguage, GameManager::Language::japanese) << c.what;
+        EXPECT_EQ(b.Gm().subtitleLanguage, GameManager::Language::off) << c.what;
+        EXPECT_FALSE(Camera::GetMain()->GetComponent<Bloom>()->IsEnabled()) << c.what << ": performance, no bloom";
+    }
 }
 
 TEST(GameMatch, RaftIsSpottedWithinFiveHundredOfThePlayersPointOnTheSea) {

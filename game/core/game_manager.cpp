@@ -35,12 +35,20 @@ engine::Camera* GameManager::GetActiveCamera() const { return cam.Get(); }
 
 EscortAirplane* GameManager::GetEscortPlane() const { return escortPlane.Get(); }
 
+namespace {
+
+// A stored language replaces the designer's; an invalid one leaves it.
+GameManager::Language StoredLanguage(const char* _key, GameManager::Language _designer) {
+    return static_cast<GameManager::Language>(
+        GameUtility::GetStoredChoice(_key, GameUtility::LANGUAGE_COUNT, static_cast<int>(_designer)));
+}
+
+}  // namespace
+
 void GameManager::Awake() {
     Instance = this;
-    if (PlayerPrefs::HasKey(GameUtility::LANG_RADIO))
-        radioLanguage = static_cast<Language>(PlayerPrefs::GetInt(GameUtility::LANG_RADIO));
-    if (PlayerPrefs::HasKey(GameUtility::LANG_SUBTITLE))
-        subtitleLanguage = static_cast<Language>(PlayerPrefs::GetInt(GameUtility::LANG_SUBTITLE));
+    radioLanguage = StoredLanguage(GameUtility::LANG_RADIO, radioLanguage);
+    subtitleLanguage = StoredLanguage(GameUtility::LANG_SUBTITLE, subtitleLanguage);
 }
 
 void GameManager::OnDestroy() {
@@ -67,7 +75,7 @@ void GameManager::ApplyStoredSettings() {
         audioMixer->SetFloat("GameVol", GameUtility::VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::GAME_VOL)));
     if (audioMixer && PlayerPrefs::HasKey(GameUtility::MUSIC_VOL))
         audioMixer->SetFloat("MusicVol", GameUtility::VolumeToDecibels(PlayerPrefs::GetFloat(GameUtility::MUSIC_VOL)));
-    if (PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) && PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0 && camera) {
+    if (GameUtility::IsQualityGraphics() && camera) {
         if (engine::Bloom* bloom = camera->GetComponent<engine::Bloom>()) bloom->SetEnabled(true);
     }
 }

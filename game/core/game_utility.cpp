@@ -114,3 +114,15 @@ int GameUtility::AddCredits(int _balance, int _change) {
     const long long sum = static_cast<long long>(_balance) + _change;
     return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+bool GameUtility::HasStoredChoice(const char* _key, int _count) {
+    // Read with a default outside every range, so a value of another type fails too.
+    const int stored = engine::PlayerPrefs::GetInt(_key, -1);
+    return engine::PlayerPrefs::HasKey(_key) && stored >= 0 && stored < _count;
+}
+
+int GameUtility::GetStoredChoice(const char* _key, int _count, int _fallback) {
+    return HasStoredChoice(_key, _count) ? engine::PlayerPrefs::GetInt(_key) : _fallback;
+}
+
+bool GameUtility::IsQualityGraphics() { return GetStoredChoice(GRAPHICS_KEY, GRAPHICS_LEVELS, 0) > 0; }

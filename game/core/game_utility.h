@@ -39,6 +39,9 @@ public:
     static constexpr const char* URL_PRIVACY = "https://velmora.games/privacy";
 
     static constexpr int PHRASE_COUNT = 14;
+    // How many values each stored choice has: Language and the graphics level.
+    static constexpr int LANGUAGE_COUNT = 3;
+    static constexpr int GRAPHICS_LEVELS = 2;
 
     // "hh:mm:ss" (hours wrap at a day) or "mm:ss" (hours dropped); fractions dropped.
     static std::string GetFormattedTime(float _time, bool _showHours);
@@ -59,6 +62,13 @@ public:
     static engine::Vector3 GetVector3Jitter(engine::Vector3 _scale);
     // One of the fixed phrases, by pointer: the results screen types it in play.
     static const char* TellMeGoodJob();
+    // A stored choice is an int in [0, `_count`). One that is absent, of another
+    // type or out of range (a damaged or hand-edited store) counts as absent, so
+    // every reader falls back to its own default, the same one the menu shows.
+    static bool HasStoredChoice(const char* _key, int _count);
+    static int GetStoredChoice(const char* _key, int _count, int _fallback);
+    // The stored graphics level is quality (1); absent or invalid is performance.
+    static bool IsQualityGraphics();
     // `_balance` + `_change` (a negative change charges), held to the range of
     // int, so no amount of credits wraps around into a debt or a fortune.
     // Every change to the stored balance goes through it.

@@ -21,16 +21,9 @@ MainMenu* MainMenu::Instance = nullptr;
 
 namespace {
 
-constexpr const char* LANGUAGE_NAMES[] = {"OFF", "ENGLISH", "JAPANESE"};
-constexpr int LANGUAGE_COUNT = 3;
-constexpr int GRAPHICS_LEVELS = 2;
-
-// The stored int under `_key` when it lies in [0, `_count`), else `_fallback`.
-int StoredInRange(const char* _key, int _count, int _fallback) {
-    if (!PlayerPrefs::HasKey(_key)) return _fallback;
-    const int stored = PlayerPrefs::GetInt(_key);
-    return stored >= 0 && stored < _count ? stored : _fallback;
-}
+constexpr const char* LANGUAGE_NAMES[GameUtility::LANGUAGE_COUNT] = {"OFF", "ENGLISH", "JAPANESE"};
+constexpr int LANGUAGE_COUNT = GameUtility::LANGUAGE_COUNT;
+constexpr int GRAPHICS_LEVELS = GameUtility::GRAPHICS_LEVELS;
 
 float FadeTowards(float _alpha, bool _shown) {
     return engine::Mathf::MoveTowards(_alpha, _shown ? 1.0f : 0.0f,
@@ -94,10 +87,11 @@ void MainMenu::CheckSliders() {
 }
 
 void MainMenu::CheckSelections() {
-    selectedRadio = static_cast<Language>(StoredInRange(GameUtility::LANG_RADIO, LANGUAGE_COUNT, int(Language::japanese)));
-    selectedSubtitle =
-        static_cast<Language>(StoredInRange(GameUtility::LANG_SUBTITLE, LANGUAGE_COUNT, int(Language::english)));
-    selectedGraphics = StoredInRange(GameUtility::GRAPHICS_KEY, GRAPHICS_LEVELS, 0);
+    selectedRadio = static_cast<Language>(
+        GameUtility::GetStoredChoice(GameUtility::LANG_RADIO, LANGUAGE_COUNT, int(Language::japanese)));
+    selectedSubtitle = static_cast<Language>(
+        GameUtility::GetStoredChoice(GameUtility::LANG_SUBTITLE, LANGUAGE_COUNT, int(Language::english)));
+    selectedGraphics = GameUtility::GetStoredChoice(GameUtility::GRAPHICS_KEY, GRAPHICS_LEVELS, 0);
     if (PlayerPrefs::HasKey(GameUtility::CONTROL_TYPE))
         selectedControlType = static_cast<ControlType>(PlayerPrefs::GetInt(GameUtility::CONTROL_TYPE));
     selectedRadioText->SetText(LanguageName(selectedRadio));

@@ -63,15 +63,10 @@ constexpr BrightnessTuning BRIGHTNESS{.brightness = 1.0f, .contrast = 1.0f, .ena
 
 // ---- Building --------------------------------------------------------------------
 
-bool IsQualityLevel() {
-    return engine::PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) &&
-           engine::PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0;
-}
-
 // At the performance level the sky draws without its panorama, and so the
 // environment has no sky texture to hand the shaders.
 void ChooseSky(art::BattleBackdrop& _backdrop) {
-    if (SKY.panoramaAtPerformance || IsQualityLevel()) return;
+    if (SKY.panoramaAtPerformance || GameUtility::IsQualityGraphics()) return;
     _backdrop.skyTexture = nullptr;
     if (const auto sky = engine::RenderSettings::GetSkybox()) sky->SetShader(engine::Shader::Find(world::PLAIN_SKY_SHADER));
 }

@@ -21,11 +21,6 @@ void ToggleActive(const engine::Ref<engine::Transform>& _transform) {
     object.SetActive(!object.IsActiveSelf());
 }
 
-bool IsQualityLevel() {
-    return engine::PlayerPrefs::HasKey(GameUtility::GRAPHICS_KEY) &&
-           engine::PlayerPrefs::GetInt(GameUtility::GRAPHICS_KEY) > 0;
-}
-
 }  // namespace
 
 void EnvironmentControl::Awake() { Instance = this; }
@@ -41,7 +36,7 @@ void EnvironmentControl::Start() {
     tempSkyBox = engine::RenderSettings::GetSkybox();
     if (!cloudTransform) return;
     if (auto* renderer = cloudTransform->GetGameObject().GetComponent<engine::MeshRenderer>())
-        renderer->SetSharedMaterial(IsQualityLevel() ? cloudMatHQ : cloudMat);
+        renderer->SetSharedMaterial(GameUtility::IsQualityGraphics() ? cloudMatHQ : cloudMat);
 }
 
 void EnvironmentControl::Update() {
