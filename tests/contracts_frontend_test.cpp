@@ -3,40 +3,21 @@
 // screen while it fades.
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/scene/engine.h"
-#include "engine/storage/player_prefs.h"
 #include "engine/ui/ui.h"
 #include "game/core/game_utility.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/shop_manager.h"
-#include "game/scenes/scenes.h"
+#include "tests/game_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-// The real menu scene on the headless engine, with in-memory settings set first.
-struct Menu {
-    Engine engine;
-    AudioSystem audio;
-    PrefsSystem prefs;
-
-    Menu() {
-        Log::SetEcho(false);
-        Random::InitState(1);
-        engine.AddSystem(&audio);
-        engine.AddSystem(&prefs);
-        RegisterGameScenes(engine);
-        PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
-    }
-    ~Menu() { engine.UnloadScene(); }
-    void Open() {
-        engine.LoadScene(1);
-        engine.RunFrame(1.0 / 60.0);
-    }
+// The real menu scene, a control type already chosen; each test stores its
+// settings before it opens.
+struct Menu : gametest::GameScenes {
+    Menu() { PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1); }
+    void Open() { Load(1); }
 };
 
 }  // namespace

@@ -26,21 +26,6 @@ void ShootAtThePlayer(TinyBattle& _b, float _range) {
     _b.Gm().GetBullet()->StartBullet(player + Vector3(0, 0, _range), Vector3(0, 0, -1), Vector3::zero(), 800.0f, false);
 }
 
-// Runs frames until one holds exactly one physics step.
-void FrameWithOneStep(TinyBattle& _b) {
-    for (int i = 0; i < 6; ++i) {
-        _b.Frame();
-        if (_b.engine.GetFixedStepsLastFrame() == 1) return;
-    }
-}
-
-Touch TouchAt(float _x) {
-    Touch t;
-    t.position = Vector2(_x, 300.0f);
-    t.phase = TouchPhase::Stationary;
-    return t;
-}
-
 }  // namespace
 
 TEST(RoundContracts, AnEnemyRoundTakesTwentyFiveFromThePlayerAndIsNoCrash) {
@@ -131,10 +116,10 @@ TEST(FlightContracts, AtExactlyTheFlightHeightTheAircraftIsPushedDown) {
         b.Start();
         b.Body(b.Plane()).SetPosition(Vector3(0, c.height, 0));
         b.Body(b.Plane()).SetVelocity(Vector3(0, 0, 50));
-        FrameWithOneStep(b);
+        b.FrameWithOneStep();
         b.Body(b.Plane()).SetPosition(Vector3(0, c.height, 0));
         b.Body(b.Plane()).SetVelocity(Vector3(0, 0, 50));
-        FrameWithOneStep(b);
+        b.FrameWithOneStep();
         EXPECT_NEAR(b.Body(b.Plane()).GetVelocity().y, (c.accel - 9.81f) * Time::FixedDeltaTime(), 1e-3f)
             << "at height " << c.height;
     }

@@ -271,37 +271,12 @@ TEST(Comfort, AutoFireRingShowsOnlyWhileTheGunsFireByThemselves) {
 
 namespace {
 
-// The real menu scene on the headless engine, with in-memory settings.
-struct Menu {
-    InputState input;
-    Engine engine;
-    PhysicsWorld physics;
-    AudioSystem audio;
-    PrefsSystem prefs;
-    UiSystem ui;
-    HouseAdvertising ads{engine};
-
+// The real menu scene, a control type already chosen, once it has settled.
+struct Menu : GameScenes {
     Menu() {
-        Log::SetEcho(false);
-        Random::InitState(1);
-        for (EngineSystem* s : std::initializer_list<EngineSystem*>{&physics, &audio, &prefs, &ui}) engine.AddSystem(s);
-        Advertisement::SetService(&ads);
-        RegisterGameScenes(engine);
-        input.pointerPosition = Vector2(640, 360);
         PlayerPrefs::SetInt(GameUtility::CONTROL_TYPE, 1);
-        Input::BeginFrame(input);
-        engine.LoadScene(1);
+        LoadNow(1);
         Seconds(1.0f);
-    }
-    ~Menu() {
-        engine.UnloadScene();
-        Advertisement::SetService(nullptr);
-    }
-    void Seconds(float _seconds) {
-        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) {
-            Input::BeginFrame(input);
-            engine.RunFrame(1.0 / 60.0);
-        }
     }
     // A tap on the named control's centre, then time for the pages to fade.
     void TapOn(const char* _name) {

@@ -1,16 +1,29 @@
-// A small battle for the game's tests: the real engine with physics, the null
-// sound device and in-memory settings, and a scene 2 with one player aircraft,
-// simple models with one-barrel guns, the enemy, escort, bullet and warship
-// templates, a camera with the chase controller, the battle's own HUD (with its
-// typewriter and black overlay) and the match manager,
-// built in the battle's own component order. Scene 1 is an empty stand-in for
-// the main menu. Each test tunes it through Options before loading.
+// The game's test fixtures, each on the headless engine with the null sound
+// device and in-memory settings:
+// - TinyBattle: a small battle, a scene 2 with one player aircraft, simple
+//   models with one-barrel guns, the enemy, escort, bullet and warship
+//   templates, a camera with the chase controller, the battle's own HUD (with
+//   its typewriter and black overlay) and the match manager, built in the
+//   battle's own component order. Scene 1 is an empty stand-in for the main
+//   menu. Each test tunes it through Options before loading.
+// - HeadlessGame: the program's engine and systems, for scenes of the test's
+//   own; GameScenes: with the game's three scenes, as the program registers them.
+// - AssetsFolder and SilentWav: a temporary assets folder of the test's own,
+//   and the bytes of a silent WAV file to put in it.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/ads/advertising.h"
+#include "engine/ads/house_advertising.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -39,9 +52,11 @@
 #include "game/flight/escort_airplane.h"
 #include "game/flight/player.h"
 #include "game/flight/warship.h"
+#include "engine/ui/ui_system.h"
+#include "game/scenes/battle_view.h"
+#include "game/scenes/scenes.h"
 #include "game/view/camera_control.h"
 #include "game/view/custom_cam_rain_effect.h"
-#include "game/scenes/battle_view.h"
 #include "game/view/game_hud.h"
 
 namespace gametest {
@@ -70,6 +85,59 @@ struct Options {
 inline AudioClipPtr SilentClip(const char* _name, double _seconds) {
     return AudioClip::CreateSilent(_name, 1, 8000, _seconds);
 }
+
+// A finger resting on the screen at `_x`, low on the screen.
+inline Touch TouchAt(float _x) {
+    Touch t;
+    t.position = Vector2(_x, 300.0f);
+    t.phase = TouchPhase::Stationary;
+    return t;
+}
+
+inline void PutLittleEndian(std::string& _out, uint32_t _value, int _bytes) {
+    for (int i = 0; i < _bytes; ++i) _out.push_back(static_cast<char>((_value >> (8 * i)) & 0xFF));
+}
+
+// The bytes of a silent 16-bit mono WAV file of `_seconds` at `_rate` samples a second.
+inline std::string SilentWav(double _seconds, uint32_t _rate = 8000) {
+    const uint32_t bytes = static_cast<uint32_t>(_seconds * _rate) * 2u;
+    std::string out = "RIFF";
+    PutLittleEndian(out, 36 + bytes, 4);
+    out += "WAVEfmt ";
+    for (uint32_t v : {16u, 1u | (1u << 16), _rate, _rate * 2u, 2u | (16u << 16)}) PutLittleEndian(out, v, 4);
+    out += "data";
+    PutLittleEndian(out, bytes, 4);
+    out.append(bytes, '\0');
+    return out;
+}
+
+// A temporary folder named after the running test, with the given subfolders;
+// removed with everything in it when the folder goes.
+class AssetsFolder {
+public:
+    explicit AssetsFolder(const std::string& _prefix, std::initializer_list<const char*> _folders = {}) {
+        root_ = std::filesystem::temp_directory_path() /
+                (_prefix + "_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(root_);
+        for (const char* folder : _folders) std::filesystem::create_directories(root_ / folder);
+    }
+    ~AssetsFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+    AssetsFolder(const AssetsFolder&) = delete;
+    AssetsFolder& operator=(const AssetsFolder&) = delete;
+
+    void Write(const std::string& _relative, const std::string& _bytes) const {
+        std::ofstream(root_ / _relative, std::ios::binary) << _bytes;
+    }
+    const std::filesystem::path& Root() const { return root_; }
+    std::string Path() const { return root_.string(); }
+
+private:
+    std::filesystem::path root_;
+};
 
 // A model root named after its type, with one barrel 3 units ahead of the root.
 inline GameObject* MakeModel(Scene& _s, const char* _name, bool _gun, bool _overheats) {
@@ -261,6 +329,81 @@ struct TinyBattle {
         Body(_plane).SetPosition(_position);
     }
     Airplane& Enemy(int _index) { return *Gm().enemyAirplaneCache[static_cast<size_t>(_index)]->GetComponent<Airplane>(); }
+    AirplaneMachineGun& PlayerGun() { return *Plane().GetMachineGun(); }
+    // Runs frames until one holds exactly one physics step, so a velocity
+    // change over it is one step's worth.
+    void FrameWithOneStep() {
+        for (int i = 0; i < 6; ++i) {
+            Frame();
+            if (engine.GetFixedStepsLastFrame() == 1) return;
+        }
+    }
 };
+
+// The headless engine with the program's systems (physics, sound, settings,
+// UI, the house adverts) and its 1280x720 screen, the pointer at its centre:
+// a new engine, so fresh settings, log and clock; the seed is the test's.
+// Scenes are the test's to register.
+struct HeadlessGame {
+    InputState input;
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio;
+    PrefsSystem prefs;
+    UiSystem ui;
+    HouseAdvertising ads{engine};
+
+    explicit HeadlessGame(uint64_t _seed = 1) {
+        Log::SetEcho(false);
+        Random::InitState(_seed);
+        for (EngineSystem* system : {static_cast<EngineSystem*>(&physics), static_cast<EngineSystem*>(&audio),
+                                     static_cast<EngineSystem*>(&prefs), static_cast<EngineSystem*>(&ui)})
+            engine.AddSystem(system);
+        Advertisement::SetService(&ads);
+        input.pointerPosition = Vector2(640, 360);
+    }
+    ~HeadlessGame() {
+        engine.UnloadScene();
+        Advertisement::SetService(nullptr);
+    }
+    HeadlessGame(const HeadlessGame&) = delete;
+
+    // Loads a scene at once; none of its frames has run yet.
+    void LoadNow(int _scene) {
+        Input::BeginFrame(input);
+        engine.LoadScene(_scene);
+    }
+    // Loads a scene and runs its first frame.
+    void Load(int _scene) {
+        LoadNow(_scene);
+        Frame();
+    }
+    void Frame() {
+        Input::BeginFrame(input);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    void Seconds(float _seconds) {
+        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) Frame();
+    }
+    // Presses the pointer at `_at` on one frame and lets go on the next.
+    void Tap(Vector2 _at) {
+        input.pointerPosition = _at;
+        input.pointerHeld = true;
+        Frame();
+        input.pointerHeld = false;
+        Frame();
+    }
+    int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
+};
+
+// The game's own scenes (start screen, menu, battle) as the program registers them.
+struct GameScenes : HeadlessGame {
+    explicit GameScenes(uint64_t _seed = 1) : HeadlessGame(_seed) { RegisterGameScenes(engine); }
+};
+
+// The assets the build made, beside the test program's folder.
+inline std::filesystem::path ShippedAssets() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "assets";
+}
 
 }  // namespace gametest

@@ -8,28 +8,6 @@
 
 using namespace gametest;
 
-namespace {
-
-// Runs frames until one holds exactly one physics step, so a velocity change
-// over it is one step's worth.
-void FrameWithOneStep(TinyBattle& _b) {
-    for (int i = 0; i < 6; ++i) {
-        _b.Frame();
-        if (_b.engine.GetFixedStepsLastFrame() == 1) return;
-    }
-}
-
-Touch TouchAt(float _x) {
-    Touch t;
-    t.position = Vector2(_x, 300.0f);
-    t.phase = TouchPhase::Stationary;
-    return t;
-}
-
-AirplaneMachineGun& PlayerGun(TinyBattle& _b) { return *_b.Plane().GetMachineGun(); }
-
-}  // namespace
-
 TEST(GameFlight, HeightKeepingIsStrongerOnlyInsideTheCloudBand) {
     struct Case {
         float height;
@@ -43,11 +21,11 @@ TEST(GameFlight, HeightKeepingIsStrongerOnlyInsideTheCloudBand) {
         for (int i = 0; i < 3; ++i) {
             b.Body(b.Plane()).SetPosition(Vector3(0, c.height, 0));
             b.Body(b.Plane()).SetVelocity(Vector3(0, 0, 50));
-            FrameWithOneStep(b);
+            b.FrameWithOneStep();
         }
         b.Body(b.Plane()).SetPosition(Vector3(0, c.height, 0));
         b.Body(b.Plane()).SetVelocity(Vector3(0, 0, 50));
-        FrameWithOneStep(b);
+        b.FrameWithOneStep();
         const float expected = (c.accel - 9.81f) * Time::FixedDeltaTime();
         EXPECT_NEAR(b.Body(b.Plane()).GetVelocity().y, expected, 1e-3f) << "at height " << c.height;
     }
@@ -80,16 +58,16 @@ TEST(GameFlight, TapBandsSteerAndTheMiddleFires) {
     b.input.touches = {TouchAt(100.0f), TouchAt(1200.0f)};
     b.Frame();
     EXPECT_NEAR(b.Pilot().inputX, 0.0f, 1e-6f) << "the later touch, on the right, wins";
-    EXPECT_LE(PlayerGun(b).isFiring, 0.0f) << "the side bands only steer";
+    EXPECT_LE(b.PlayerGun().isFiring, 0.0f) << "the side bands only steer";
     // Exactly at 0.15 of the width: neither band, no fire.
     b.Pilot().inputX = 0.0f;
     b.input.touches = {TouchAt(0.15f * 1280.0f)};
     b.Frame();
     EXPECT_EQ(b.Pilot().inputX, 0.0f);
-    EXPECT_LE(PlayerGun(b).isFiring, 0.0f);
+    EXPECT_LE(b.PlayerGun().isFiring, 0.0f);
     b.input.touches = {TouchAt(640.0f)};
     b.Frame();
-    EXPECT_GT(PlayerGun(b).isFiring, 0.0f);
+    EXPECT_GT(b.PlayerGun().isFiring, 0.0f);
 }
 
 TEST(GameFlight, JoystickHalvesInputBelowItsRim) {
@@ -119,7 +97,7 @@ TEST(GameFlight, UnknownControlTypeHidesTheStickKeepsInputAndNeverFires) {
     b.input.touches = {TouchAt(1000.0f)};
     b.Frames(5);
     EXPECT_EQ(b.Pilot().inputX, 0.3f);
-    EXPECT_LE(PlayerGun(b).isFiring, 0.0f);
+    EXPECT_LE(b.PlayerGun().isFiring, 0.0f);
 }
 
 TEST(GameFlight, AutoFireLeavesTheTriggerToTheHud) {
@@ -128,7 +106,7 @@ TEST(GameFlight, AutoFireLeavesTheTriggerToTheHud) {
     ASSERT_TRUE(b.Pilot().HasAutoFire());
     b.input.pointerHeld = true;
     b.Frames(5);
-    EXPECT_LE(PlayerGun(b).isFiring, 0.0f);
+    EXPECT_LE(b.PlayerGun().isFiring, 0.0f);
 }
 
 TEST(GameFlight, CinematicCameraBlocksSteering) {
@@ -145,7 +123,7 @@ TEST(GameFlight, CinematicCameraBlocksSteering) {
 TEST(GameFlight, FourSecondsOfFireLockTheGunForFourMore) {
     TinyBattle b;
     b.Start();
-    AirplaneMachineGun& gun = PlayerGun(b);
+    AirplaneMachineGun& gun = b.PlayerGun();
     int frames = 0;
     while (gun.GetOverHeatTimeout() <= 0.0f && frames < 400) {
         gun.Fire();
@@ -183,7 +161,7 @@ TEST(GameFlight, GunWithoutOverheatSoundNeverLocks) {
 TEST(GameFlight, ReleasingTheTriggerPlaysTheTailOnceAndFiringAgainCutsIt) {
     TinyBattle b;
     b.Start();
-    AirplaneMachineGun& gun = PlayerGun(b);
+    AirplaneMachineGun& gun = b.PlayerGun();
     AudioSource& sound = *gun.machineGunSound;
     EXPECT_EQ(sound.GetClip(), nullptr) << "no tail before the first burst";
     for (int i = 0; i < 10; ++i) {
@@ -207,7 +185,7 @@ TEST(GameFlight, ReleasingTheTriggerPlaysTheTailOnceAndFiringAgainCutsIt) {
 TEST(GameFlight, BarrelFiresAtOnceThenAtItsRate) {
     TinyBattle b;
     b.Start();
-    AirplaneMachineGun& gun = PlayerGun(b);
+    AirplaneMachineGun& gun = b.PlayerGun();
     const int first = b.Gm().curBullet;
     gun.Fire();
     b.Frame();
@@ -374,7 +352,7 @@ TEST(GameFlight, PlayersRoundHitsAnEnemyOnceForTwentyFiveAndMarksTheHit) {
     enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
     const Vector3 player = b.Plane().GetTransform().GetPosition();
     b.Freeze(enemy, player + Vector3(0, 0, 150));
-    PlayerGun(b).Fire();
+    b.PlayerGun().Fire();
     b.Seconds(0.3f);
     EXPECT_EQ(enemy.health, 75.0f);
     EXPECT_GT(GameHUD::Instance->hitMarkTimer, 0.0f);

@@ -56,46 +56,12 @@ using namespace engine;
 namespace fs = std::filesystem;
 using Tapes = std::vector<MusicPlayer::MusicTape>;
 
-constexpr int WAV_RATE = 8000;
-
-void PutLe(std::string& _out, uint32_t _value, int _bytes) {
-    for (int i = 0; i < _bytes; ++i) _out.push_back(static_cast<char>((_value >> (8 * i)) & 0xFF));
-}
-
-// A silent 16-bit mono WAV of `_seconds`.
-std::string SilentWav(double _seconds) {
-    const uint32_t bytes = static_cast<uint32_t>(_seconds * WAV_RATE) * 2u;
-    std::string out = "RIFF";
-    PutLe(out, 36 + bytes, 4);
-    out += "WAVEfmt ";
-    for (uint32_t v : {16u, 1u | (1u << 16), static_cast<uint32_t>(WAV_RATE), WAV_RATE * 2u, 2u | (16u << 16)})
-        PutLe(out, v, 4);
-    out += "data";
-    PutLe(out, bytes, 4);
-    out.append(bytes, '\0');
-    return out;
-}
-
-// A temporary assets folder of this test's own.
-class AssetsFolder {
-public:
-    AssetsFolder() {
-        root_ = fs::temp_directory_path() / ("velmora_frontend_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "music");
+// The test's own assets folder, for its music tracks.
+struct MusicFolder : gametest::AssetsFolder {
+    MusicFolder() : AssetsFolder("velmora_frontend", {"music"}) {}
+    void WriteTrack(const std::string& _name, double _seconds) const {
+        Write("music/" + _name + ".wav", gametest::SilentWav(_seconds));
     }
-    ~AssetsFolder() {
-        std::error_code error;
-        fs::remove_all(root_, error);
-    }
-    void Write(const std::string& _relative, const std::string& _bytes) const {
-        std::ofstream(root_ / _relative, std::ios::binary) << _bytes;
-    }
-    void WriteTrack(const std::string& _name, double _seconds) const { Write("music/" + _name + ".wav", SilentWav(_seconds)); }
-    std::string Path() const { return root_.string(); }
-
-private:
-    fs::path root_;
 };
 
 // A scene 1 with a music player (and, when asked, a radio voice before it, as
@@ -108,7 +74,7 @@ struct MusicScene {
     AudioSystem audio;
     PrefsSystem prefs;
 
-    explicit MusicScene(const AssetsFolder& _assets, Tapes _tapes, bool _withRadio = false)
+    explicit MusicScene(const MusicFolder& _assets, Tapes _tapes, bool _withRadio = false)
         : tapes(std::move(_tapes)), withRadio(_withRadio) {
         Log::SetEcho(false);
         Random::InitState(1);
@@ -153,7 +119,7 @@ struct MusicScene {
 
 Tapes ThreeTapes() { return {{"Alpha", true}, {"Bravo", false}, {"Charlie", true}}; }
 
-void WriteTracks(const AssetsFolder& _assets, const Tapes& _tapes, double _seconds) {
+void WriteTracks(const MusicFolder& _assets, const Tapes& _tapes, double _seconds) {
     for (const MusicPlayer::MusicTape& tape : _tapes) _assets.WriteTrack(tape.fileName, _seconds);
 }
 
@@ -172,7 +138,7 @@ TEST(MusicPlayer, AStoredVolumeBelowAHundredthSwitchesTheSceneOff) {
         {"0.01 exactly", true, 0.01f, true},
         {"0 (silence)", true, 0.0f, false},
     };
-    AssetsFolder assets;
+    MusicFolder assets;
     WriteTracks(assets, ThreeTapes(), 5.0);
     for (const Case& c : cases) {
         MusicScene scene(assets, ThreeTapes());
@@ -188,7 +154,7 @@ TEST(MusicPlayer, AStoredVolumeBelowAHundredthSwitchesTheSceneOff) {
 // Every candidate can be drawn: the first track of a scene from the intro tapes
 // (the last of them included), later ones from the whole list (the last tape too).
 TEST(MusicPlayer, TheFirstTrackIsAnIntroTapeAndEveryTapeIsReachable) {
-    AssetsFolder assets;
+    MusicFolder assets;
     WriteTracks(assets, ThreeTapes(), 0.25);
     std::set<std::string> firsts, all;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
@@ -206,7 +172,7 @@ TEST(MusicPlayer, TheFirstTrackIsAnIntroTapeAndEveryTapeIsReachable) {
 }
 
 TEST(MusicPlayer, ASingleIntroTapeAlwaysOpensTheScene) {
-    AssetsFolder assets;
+    MusicFolder assets;
     const Tapes tapes = {{"Alpha", false}, {"Bravo", true}, {"Charlie", false}};
     WriteTracks(assets, tapes, 5.0);
     for (uint64_t seed = 1; seed <= 6; ++seed) {
@@ -220,7 +186,7 @@ TEST(MusicPlayer, ASingleIntroTapeAlwaysOpensTheScene) {
 
 // The source starts in the first frame's routine one frame later, at the end of the frame.
 TEST(MusicPlayer, DucksToHalfUnderTheRadioAndAMutedOrAbsentRadioIsQuiet) {
-    AssetsFolder assets;
+    MusicFolder assets;
     WriteTracks(assets, ThreeTapes(), 60.0);
     assets.WriteTrack("voice", 30.0);
     struct Case {
@@ -256,7 +222,7 @@ TEST(MusicPlayer, DucksToHalfUnderTheRadioAndAMutedOrAbsentRadioIsQuiet) {
 }
 
 TEST(MusicPlayer, TheVolumeRisesBackWhenTheRadioStopsAndHoldsDuringAPause) {
-    AssetsFolder assets;
+    MusicFolder assets;
     WriteTracks(assets, ThreeTapes(), 60.0);
     assets.WriteTrack("voice", 2.0);
     MusicScene scene(assets, ThreeTapes(), true);
@@ -278,7 +244,7 @@ TEST(MusicPlayer, TheVolumeRisesBackWhenTheRadioStopsAndHoldsDuringAPause) {
 
 // When a track ends its clip is let go before the next is loaded: one track in memory.
 TEST(MusicPlayer, AnEndedTrackIsUnloadedBeforeTheNextOneLoads) {
-    AssetsFolder assets;
+    MusicFolder assets;
     WriteTracks(assets, ThreeTapes(), 0.5);
     MusicScene scene(assets, ThreeTapes());
     scene.Load();
@@ -293,7 +259,7 @@ TEST(MusicPlayer, AnEndedTrackIsUnloadedBeforeTheNextOneLoads) {
 }
 
 TEST(MusicPlayer, AMissingClipIsLoggedAsMissingAndAnotherIntroTapeIsTried) {
-    AssetsFolder assets;
+    MusicFolder assets;
     assets.WriteTrack("Here", 30.0);
     const Tapes tapes = {{"Gone", true}, {"Here", true}};
     for (uint64_t seed = 1; seed <= 4; ++seed) {
@@ -318,7 +284,7 @@ TEST(MusicPlayer, StopsTryingOnceEveryIntroTapeWasMissingOnce) {
         {"all intro tapes missing", {{"Gone", true}, {"Lost", true}, {"Here", false}}, "every intro track is missing"},
         {"no intro tape at all", {{"Here", false}}, "no intro track in the list"},
     };
-    AssetsFolder assets;
+    MusicFolder assets;
     assets.WriteTrack("Here", 30.0);
     for (const Case& c : cases) {
         MusicScene scene(assets, c.tapes);
@@ -337,23 +303,13 @@ TEST(MusicPlayer, StopsTryingOnceEveryIntroTapeWasMissingOnce) {
 // The real battle with the shipped music and voices: an intro track plays from
 // the start, and the commander's first call ducks it.
 TEST(MusicPlayer, TheBattlePlaysAnIntroTrackAndDucksItUnderTheCommander) {
-    const fs::path build = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-    Engine engine;
-    PhysicsWorld physics;
-    AudioSystem audio;
-    PrefsSystem prefs;
-    Log::SetEcho(false);
-    Random::InitState(1);
-    Resources::SetAssetsRoot((build / "assets").string());
-    engine.AddSystem(&physics);
-    engine.AddSystem(&audio);
-    engine.AddSystem(&prefs);
-    RegisterGameScenes(engine);
-    engine.LoadScene(2);
+    gametest::GameScenes game;
+    Resources::SetAssetsRoot(gametest::ShippedAssets().string());
+    game.LoadNow(2);
     float quietest = 1.0f;
     bool duckedWhileSpeaking = false;
     for (int i = 0; i < 60 * 12; ++i) {
-        engine.RunFrame(1.0 / 60.0);
+        game.Frame();
         const AudioSource* music = MusicPlayer::Instance ? MusicPlayer::Instance->audioSource.Get() : nullptr;
         const AudioSource* radio = RadioCalls::Instance ? RadioCalls::Instance->GetRadioAudio() : nullptr;
         if (!music || !music->IsPlaying() || !radio) continue;
@@ -365,7 +321,7 @@ TEST(MusicPlayer, TheBattlePlaysAnIntroTrackAndDucksItUnderTheCommander) {
     EXPECT_TRUE(title == "Flight Deck March" || title == "Wings over Velmora") << title << " is no intro track";
     EXPECT_TRUE(Log::Contains("[MusicPlayer] playing " + title));
     EXPECT_TRUE(duckedWhileSpeaking) << "quietest " << quietest;
-    engine.UnloadScene();
+    game.engine.UnloadScene();
     Resources::SetAssetsRoot("");
 }
 
@@ -423,50 +379,22 @@ const std::string UNIT = AdvertisingManager::AD_UNIT_ID;
 // The start screen (0) initialises the service; the menu (1) holds the advert
 // manager, and with `initInMenu` the initialiser too, made first. The house
 // service is this engine's own; the pointer is routed by the UI system.
-struct AdsGame {
+struct AdsGame : gametest::HeadlessGame {
     bool initInMenu = false;
-    Engine engine;
-    PrefsSystem prefs;
-    UiSystem ui;
-    HouseAdvertising ads{engine};
-    InputState input;
 
     AdsGame() {
-        Log::SetEcho(false);
-        engine.AddSystem(&prefs);
-        engine.AddSystem(&ui);
-        Advertisement::SetService(&ads);
         engine.RegisterScene(0, [](Scene& _s) { BuildAdInitializer(_s); });
         engine.RegisterScene(1, [this](Scene& _s) {
             if (initInMenu) BuildAdInitializer(_s);
             BuildAdvertisingManager(_s);
         });
     }
-    ~AdsGame() { engine.UnloadScene(); }
 
-    void Frame() {
-        Input::BeginFrame(input);
-        engine.RunFrame(1.0 / 60.0);
-    }
-    void Seconds(float _seconds) {
-        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) Frame();
-    }
-    void Load(int _scene) {
-        engine.LoadScene(_scene);
-        Frame();
-    }
     // The start screen long enough for the service to be ready, then the menu.
     void ReachMenu() {
         Load(0);
         Seconds(1.0f);
         Load(1);
-    }
-    void Tap(Vector2 _at) {
-        input.pointerPosition = _at;
-        input.pointerHeld = true;
-        Frame();
-        input.pointerHeld = false;
-        Frame();
     }
     AdvertisingManager& Manager() { return *AdvertisingManager::Instance; }
     GameObject* Find(const char* _path) {

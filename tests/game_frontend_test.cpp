@@ -30,6 +30,7 @@
 #include "game/frontend/main_menu.h"
 #include "game/frontend/shop_manager.h"
 #include "game/scenes/scenes.h"
+#include "tests/game_fixture.h"
 
 using namespace engine;
 
@@ -39,52 +40,7 @@ constexpr float NEG_INF = -std::numeric_limits<float>::infinity();
 // The menu opens black: 0.2 s before the overlay moves, then 0.5 s of fade.
 constexpr float MENU_CLEAR = 0.75f;
 
-// The game's scenes on the headless engine, with in-memory settings.
-struct FrontEnd {
-    InputState input;
-    Engine engine;
-    PhysicsWorld physics;
-    AudioSystem audio;
-    PrefsSystem prefs;
-    UiSystem ui;
-    HouseAdvertising ads{engine};
-
-    FrontEnd() {
-        Log::SetEcho(false);
-        Random::InitState(1);
-        engine.AddSystem(&physics);
-        engine.AddSystem(&audio);
-        engine.AddSystem(&prefs);
-        engine.AddSystem(&ui);
-        Advertisement::SetService(&ads);
-        RegisterGameScenes(engine);
-        input.pointerPosition = Vector2(640, 360);
-    }
-    ~FrontEnd() {
-        engine.UnloadScene();
-        Advertisement::SetService(nullptr);
-    }
-
-    // Loads a scene and runs its first frame.
-    void Load(int _scene) {
-        Input::BeginFrame(input);
-        engine.LoadScene(_scene);
-        Frame();
-    }
-    void Frame() {
-        Input::BeginFrame(input);
-        engine.RunFrame(1.0 / 60.0);
-    }
-    void Seconds(float _seconds) {
-        for (int i = 0; i < static_cast<int>(_seconds * 60.0f + 0.5f); ++i) Frame();
-    }
-    void Tap(Vector2 _at) {
-        input.pointerPosition = _at;
-        input.pointerHeld = true;
-        Frame();
-        input.pointerHeld = false;
-        Frame();
-    }
+struct FrontEnd : gametest::GameScenes {
     // A tap on a control's centre, then long enough for any fade to settle.
     void TapOn(const Component& _control) {
         Tap(_control.GetGameObject().GetComponent<RectTransform>()->GetWorldRect().GetCenter());
@@ -95,7 +51,6 @@ struct FrontEnd {
         Load(1);
         Seconds(MENU_CLEAR);
     }
-    int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
 };
 
 MainMenu& Menu() { return *MainMenu::Instance; }

@@ -30,47 +30,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int VOICE_RATE = 8000;
 const char* const SETS[] = {"radio_call_extra",      "radio_call_fight",  "radio_call_fight_win", "radio_call_locate",
                             "radio_call_locate_win", "radio_call_escort", "radio_call_escort_win"};
-
-void PutLe(std::string& _out, uint32_t _value, int _bytes) {
-    for (int i = 0; i < _bytes; ++i) _out.push_back(static_cast<char>((_value >> (8 * i)) & 0xFF));
-}
-
-// A silent 16-bit mono WAV of `_seconds`.
-std::string SilentWav(double _seconds) {
-    const uint32_t bytes = static_cast<uint32_t>(_seconds * VOICE_RATE) * 2u;
-    std::string out = "RIFF";
-    PutLe(out, 36 + bytes, 4);
-    out += "WAVEfmt ";
-    for (uint32_t v : {16u, 1u | (1u << 16), static_cast<uint32_t>(VOICE_RATE), VOICE_RATE * 2u, 2u | (16u << 16)})
-        PutLe(out, v, 4);
-    out += "data";
-    PutLe(out, bytes, 4);
-    out.append(bytes, '\0');
-    return out;
-}
 
 class RadioTest : public ::testing::Test {
 public:
     void SetUp() override {
         Log::SetEcho(false);
-        root_ = fs::temp_directory_path() / ("velmora_radio_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* folder : {"radio", "voice-acts/en", "voice-acts/jp", "sounds"}) fs::create_directories(root_ / folder);
-        Resources::SetAssetsRoot(root_.string());
+        Resources::SetAssetsRoot(folder_.Path());
     }
     void TearDown() override {
         battle_.reset();
         Resources::SetAssetsRoot("");
-        std::error_code error;
-        fs::remove_all(root_, error);
     }
 
-    void Write(const std::string& _relative, const std::string& _bytes) {
-        std::ofstream(root_ / _relative, std::ios::binary) << _bytes;
-    }
+    void Write(const std::string& _relative, const std::string& _bytes) { folder_.Write(_relative, _bytes); }
     // `_english` lines "<set> <i>"; `_japanese` lines "<set> jp <i>"; voices of `_seconds` in both folders.
     void WriteSet(const std::string& _set, int _english, int _japanese, int _voices, double _seconds = 1.0) {
         std::string text = "# " + _set + "\n";
@@ -99,7 +73,7 @@ public:
     void StartBattle(Language _voices, Language _subtitles) {
         battle_ = std::make_unique<TinyBattle>();
         // The battle's engine brings its own services: point them at this test's folder.
-        Resources::SetAssetsRoot(root_.string());
+        Resources::SetAssetsRoot(folder_.Path());
         PlayerPrefs::SetInt("LANG_RADIO", static_cast<int>(_voices));
         PlayerPrefs::SetInt("LANG_SUBTITLE", static_cast<int>(_subtitles));
         battle_->options.beforeManager = [](Scene& _s) { BuildBattleMissions(_s); };
@@ -120,7 +94,7 @@ public:
         return -1;
     }
 
-    fs::path root_;
+    AssetsFolder folder_{"velmora_radio", {"radio", "voice-acts/en", "voice-acts/jp", "sounds"}};
     std::unique_ptr<TinyBattle> battle_;
 };
 
@@ -300,7 +274,7 @@ TEST_F(RadioTest, FaultsInTheSetsAreLoggedOnceAndNeverReadPast) {
         {"a missing voice clip", [](RadioTest& _t) { _t.WriteSet("radio_call_escort", 2, 2, 1); },
          "[Radio] radio_call_escort is missing 1 of 2 voice clips", {1, MissionType::escort, false, 0},
          COMMANDER + "radio_call_escort jp 1", false},
-        {"a set with no file", [](RadioTest& _t) { fs::remove(_t.root_ / "radio/radio_call_locate_win.txt"); },
+        {"a set with no file", [](RadioTest& _t) { fs::remove(_t.folder_.Root() / "radio/radio_call_locate_win.txt"); },
          "[Radio] radio_call_locate_win has 0 lines, needs 1", {0, MissionType::locate, true, 0}, "", false},
         {"too few introductions", [](RadioTest& _t) { _t.WriteSet("radio_call_extra", 2, 2, 2); },
          "[Radio] radio_call_extra has 2 lines, needs 4", {0, MissionType::none, false, 4}, "", false},

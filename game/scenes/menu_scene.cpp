@@ -23,6 +23,7 @@
 #include "game/scenes/frontend_parts.h"
 #include "game/scenes/frontend_ui.h"
 #include "game/scenes/menu_comfort.h"
+#include "game/scenes/menu_look.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -54,14 +55,15 @@ constexpr BackdropAircraftLook BACKDROP_AIRCRAFT{};
 
 // ---- shared looks -------------------------------------------------------------
 
-constexpr Color INK = {0.97f, 0.95f, 0.9f, 1.0f};
-constexpr Color GOLD = {0.98f, 0.8f, 0.4f, 1.0f};
-constexpr Color PANEL = {0.04f, 0.06f, 0.1f, 0.82f};
-const ButtonStyle PLAIN_BUTTON{.face = {0.17f, 0.22f, 0.3f, 0.95f}, .label = {.fontSize = 34.0f, .color = INK, .bold = true}};
+using menu_look::GOLD;
+using menu_look::HEADING_LEFT;
+using menu_look::INK;
+using menu_look::PANEL;
+using menu_look::PLAIN_BUTTON;
+using menu_look::ROW_LABEL;
+using menu_look::Row;
 const ButtonStyle START_BUTTON{.face = {0.78f, 0.3f, 0.06f, 1.0f}, .label = {.fontSize = 44.0f, .color = INK, .bold = true}};
 const TextStyle HEADING{.fontSize = 40.0f, .color = GOLD, .bold = true};
-const TextStyle HEADING_LEFT{.fontSize = 40.0f, .color = GOLD, .bold = true, .alignment = TextAnchor::MiddleLeft};
-const TextStyle ROW_LABEL{.fontSize = 30.0f, .color = INK, .bold = true, .alignment = TextAnchor::MiddleLeft};
 
 struct TopBarLook {
     Place title{.anchor = {0.0f, 1.0f}, .position = {48.0f, -28.0f}, .size = {620.0f, 70.0f}};
@@ -85,28 +87,13 @@ const MainPageLook MAIN_PAGE{};
 
 // ---- page 1: settings -----------------------------------------------------------
 
+// The rows themselves are the settings look every settings page shares (menu_look.h).
 struct SettingsPageLook {
-    Place page{.anchor = {0.0f, 0.5f}, .position = {48.0f, -44.0f}, .size = {800.0f, 560.0f}};
-    Place heading{.anchor = {0.0f, 1.0f}, .position = {32.0f, -14.0f}, .size = {400.0f, 64.0f}};
     float firstRowY = 170.0f;  // row centres, from the page's centre
     float rowSpacing = 78.0f;
-    float labelX = 32.0f;
-    float labelWidth = 250.0f;
-    float controlX = 300.0f;
-    float controlWidth = 470.0f;
-    float rowHeight = 64.0f;
-    float sliderHeight = 28.0f;
-    Color track = {0.22f, 0.25f, 0.3f, 1.0f};
-    Color fill = {0.85f, 0.45f, 0.12f, 1.0f};
-    Color handle = {0.98f, 0.95f, 0.88f, 1.0f};
     float musicVolume = 0.8f;
     float gameVolume = 1.0f;
     bool autoFire = true;
-    Color toggleBox = {0.22f, 0.25f, 0.3f, 1.0f};
-    Color toggleMark = {0.98f, 0.7f, 0.2f, 1.0f};
-    float arrowWidth = 80.0f;
-    TextStyle value{.fontSize = 30.0f, .color = GOLD, .bold = true};
-    Place back{.anchor = {1.0f, 1.0f}, .position = {-16.0f, -12.0f}, .size = {220.0f, 68.0f}};
     Place comfort{.anchor = {1.0f, 1.0f}, .position = {-252.0f, -12.0f}, .size = {220.0f, 68.0f}};
 };
 const SettingsPageLook SETTINGS{};
@@ -202,10 +189,6 @@ std::shared_ptr<engine::Material> BuildBackdrop(engine::Scene& _scene, const std
     return paintMaterial;
 }
 
-Place Row(float _x, float _width, float _y, float _height) {
-    return {.anchor = {0.0f, 0.5f}, .position = {_x, _y}, .size = {_width, _height}};
-}
-
 // A page starts hidden: the menu fades in the one it opens on.
 engine::CanvasGroup* AddPage(engine::Scene& _scene, const char* _name, Transform& _canvas, const Place& _place,
                              Color _backing = PANEL) {
@@ -243,38 +226,39 @@ engine::CanvasGroup* BuildMainPage(engine::Scene& _scene, Transform& _canvas, Ma
 // A row of "<  VALUE  >": returns the value's text; the arrows step by -1 and +1.
 engine::Text* AddStepper(engine::Scene& _scene, Transform& _page, const char* _name, float _y,
                          std::function<void(int)> _step) {
-    const SettingsPageLook& s = SETTINGS;
-    const Place left = Row(s.controlX, s.arrowWidth, _y, s.rowHeight);
-    const Place right = Row(s.controlX + s.controlWidth - s.arrowWidth, s.arrowWidth, _y, s.rowHeight);
-    const Place value = Row(s.controlX + s.arrowWidth, s.controlWidth - 2.0f * s.arrowWidth, _y, s.rowHeight);
+    const menu_look::SettingsRowsLook& r = menu_look::SETTINGS_ROWS;
+    const Place left = Row(r.controlX, r.arrowWidth, _y, r.rowHeight);
+    const Place right = Row(r.controlX + r.controlWidth - r.arrowWidth, r.arrowWidth, _y, r.rowHeight);
+    const Place value = Row(r.controlX + r.arrowWidth, r.controlWidth - 2.0f * r.arrowWidth, _y, r.rowHeight);
     frontend_ui::AddButton(_scene, "Previous", _page, left, "<", PLAIN_BUTTON)->onClick.AddListener([_step] { _step(-1); });
     frontend_ui::AddButton(_scene, "Next", _page, right, ">", PLAIN_BUTTON)->onClick.AddListener([_step] { _step(1); });
-    return frontend_ui::AddTextAt(_scene, _name, _page, value, "", s.value);
+    return frontend_ui::AddTextAt(_scene, _name, _page, value, "", r.value);
 }
 
 engine::CanvasGroup* BuildSettingsPage(engine::Scene& _scene, Transform& _canvas, MainMenu& _menu) {
     const SettingsPageLook& s = SETTINGS;
-    engine::CanvasGroup* page = AddPage(_scene, "Page1_Settings", _canvas, s.page);
+    const menu_look::SettingsRowsLook& r = menu_look::SETTINGS_ROWS;
+    engine::CanvasGroup* page = AddPage(_scene, "Page1_Settings", _canvas, r.page);
     Transform& p = page->GetTransform();
-    frontend_ui::AddTextAt(_scene, "Heading", p, s.heading, "SETTINGS", HEADING_LEFT);
+    frontend_ui::AddTextAt(_scene, "Heading", p, r.heading, "SETTINGS", HEADING_LEFT);
     const char* labels[] = {"MUSIC", "SOUND", "AUTO-FIRE", "RADIO", "SUBTITLES", "GRAPHICS"};
     float y = s.firstRowY;
     std::vector<float> rows;
     for (const char* label : labels) {
-        frontend_ui::AddTextAt(_scene, label, p, Row(s.labelX, s.labelWidth, y, s.rowHeight), label, ROW_LABEL);
+        frontend_ui::AddTextAt(_scene, label, p, Row(r.labelX, r.labelWidth, y, r.rowHeight), label, ROW_LABEL);
         rows.push_back(y);
         y -= s.rowSpacing;
     }
-    const Place music = Row(s.controlX, s.controlWidth, rows[0], s.sliderHeight);
-    const Place game = Row(s.controlX, s.controlWidth, rows[1], s.sliderHeight);
-    _menu.musicVol = frontend_ui::AddSlider(_scene, "MusicVol", p, music, s.track, s.fill, s.handle, s.musicVolume);
-    _menu.gameVol = frontend_ui::AddSlider(_scene, "GameVol", p, game, s.track, s.fill, s.handle, s.gameVolume);
-    const Place toggle = Row(s.controlX, s.rowHeight, rows[2], s.rowHeight);
-    _menu.autoFireToggle = frontend_ui::AddToggle(_scene, "AutoFire", p, toggle, s.toggleBox, s.toggleMark, s.autoFire);
+    const Place music = Row(r.controlX, r.controlWidth, rows[0], r.sliderHeight);
+    const Place game = Row(r.controlX, r.controlWidth, rows[1], r.sliderHeight);
+    _menu.musicVol = frontend_ui::AddSlider(_scene, "MusicVol", p, music, r.track, r.fill, r.handle, s.musicVolume);
+    _menu.gameVol = frontend_ui::AddSlider(_scene, "GameVol", p, game, r.track, r.fill, r.handle, s.gameVolume);
+    const Place toggle = Row(r.controlX, r.rowHeight, rows[2], r.rowHeight);
+    _menu.autoFireToggle = frontend_ui::AddToggle(_scene, "AutoFire", p, toggle, r.toggleBox, r.toggleMark, s.autoFire);
     _menu.selectedRadioText = AddStepper(_scene, p, "Radio", rows[3], [&_menu](int _d) { _menu.SelectRadio(_d); });
     _menu.selectedSubText = AddStepper(_scene, p, "Subtitles", rows[4], [&_menu](int _d) { _menu.SelectSubtitle(_d); });
     _menu.selectedGraphicsText = AddStepper(_scene, p, "Graphics", rows[5], [&_menu](int _d) { _menu.SelectGraphics(_d); });
-    frontend_ui::AddButton(_scene, "Back", p, s.back, "BACK", PLAIN_BUTTON)->onClick.AddListener([&_menu] {
+    frontend_ui::AddButton(_scene, "Back", p, r.back, "BACK", PLAIN_BUTTON)->onClick.AddListener([&_menu] {
         _menu.OpenMenu(MainMenu::MAIN_PAGE);
     });
     frontend_ui::AddButton(_scene, "Comfort", p, s.comfort, "COMFORT", PLAIN_BUTTON)->onClick.AddListener([&_menu] {
