@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/main_menu.h"
+#include "game/frontend/music_player.h"
 #include "game/missions/game_missions.h"
 #include "game/missions/radio_calls.h"
 #include "game/scenes/scenes.h"
@@ -25,48 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct BattleRun {
-    InputState input;
-    Engine engine;
-    PhysicsWorld physics;
-    AudioSystem audio;
-    PrefsSystem prefs;
-    UiSystem ui;
-
-    explicit BattleRun(RunFlags _flags, uint64_t _seed = 1, const std::string& _assets = "") {
-        Log::SetEcho(false);
-        Random::InitState(_seed);
-        engine.AddSystem(&physics);
-        engine.AddSystem(&audio);
-        engine.AddSystem(&prefs);
-        engine.AddSystem(&ui);
+// The real battle, loaded at once with the run's flags; no frame has run yet.
+struct BattleRun : GameScenes {
+    explicit BattleRun(RunFlags _flags, uint64_t _seed = 1, const std::string& _assets = "") : GameScenes(_seed) {
         SetRunFlags(_flags);
-        RegisterGameScenes(engine);
-        // The program's headless screen.
-        input.screenWidth = 1280;
-        input.screenHeight = 720;
-        input.pointerPosition = Vector2(640, 360);
         if (!_assets.empty()) Resources::SetAssetsRoot(_assets);
-        Input::BeginFrame(input);
-        engine.LoadScene(2);
+        LoadNow(2);
     }
-    ~BattleRun() {
-        engine.UnloadScene();
-        SetRunFlags({});
-    }
-    void Frame() {
-        Input::BeginFrame(input);
-        engine.RunFrame(1.0 / 60.0);
-    }
-    // Presses the pointer at `_at` on one frame and lets go on the next.
-    void Tap(Vector2 _at) {
-        input.pointerPosition = _at;
-        input.pointerHeld = true;
-        Frame();
-        input.pointerHeld = false;
-        Frame();
-    }
-    int SceneIndex() const { return engine.GetScene() ? engine.GetScene()->GetIndex() : -1; }
+    ~BattleRun() { SetRunFlags({}); }
 };
 
 // One line per object of a template tree: its pose, its flags and the state of the
@@ -106,6 +74,34 @@ std::vector<std::string> DescribeTemplates(const GameManager& _gm) {
     for (const GameObject* root : roots)
         if (root) DescribeTree(root->GetTransform(), root->GetName(), lines);
     return lines;
+}
+
+// One sound of a mix: a clip at a gain, from `_start` seconds in; a loop wraps.
+struct Layer {
+    const AudioClip* clip = nullptr;
+    float gain = 0.0f;
+    double start = 0.0;
+    bool loop = false;
+};
+
+// The highest sample of the layers summed into one channel over `_seconds`,
+// as the sound device adds them, at the clips' own rate (all share one).
+float MixedPeak(const std::vector<Layer>& _layers, double _seconds) {
+    const int rate = _layers.front().clip->GetFrequency();
+    const auto count = static_cast<size_t>(_seconds * rate);
+    float peak = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        float sum = 0.0f;
+        for (const Layer& layer : _layers) {
+            EXPECT_TRUE(layer.clip->GetChannels() == 1 && layer.clip->GetFrequency() == rate) << layer.clip->GetName();
+            const std::vector<int16_t>& data = layer.clip->GetData();
+            size_t at = static_cast<size_t>(layer.start * rate) + i;
+            if (layer.loop) at %= data.size();
+            if (at < data.size()) sum += layer.gain * static_cast<float>(data[at]) / 32768.0f;
+        }
+        peak = std::max(peak, std::fabs(sum));
+    }
+    return peak;
 }
 
 }  // namespace
@@ -188,8 +184,7 @@ TEST(GameBattle, SceneHoldsTheFleetThePoolsAndTheTypedModels) {
 }
 
 TEST(GameBattle, RadioLoadsEveryShippedNoiseBurst) {
-    // The built assets sit beside the test program's folder.
-    const fs::path assets = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "assets";
+    const fs::path assets = ShippedAssets();
     int shipped = 0;
     while (fs::exists(assets / "sounds" / ("radio_break_" + std::to_string(shipped) + ".ogg"))) ++shipped;
     BattleRun run({}, 1, assets.string());
@@ -197,6 +192,41 @@ TEST(GameBattle, RadioLoadsEveryShippedNoiseBurst) {
     EXPECT_GE(shipped, 4);
     EXPECT_EQ(RadioCalls::Instance->radioBreaks.size(), static_cast<size_t>(shipped));
     for (const auto& burst : RadioCalls::Instance->radioBreaks) EXPECT_FALSE(burst->IsEmpty());
+}
+
+// The loudest moment a battle makes: a hit on the player's aircraft (an impact
+// and a ricochet over it) while its guns fire over the engine and the music.
+// A centred sound reaches each channel of a stereo output 3 dB down, so the
+// one-channel sum may reach 1.26 for a peak of -1 dBFS; every pairing of the
+// shipped clips, at any phase of the loops, must stay under it.
+TEST(GameBattle, AHitTakenWhileFiringPeaksBelowFullScale) {
+    BattleRun run({}, 1, ShippedAssets().string());
+    const auto musicPlays = [] {
+        const MusicPlayer* player = MusicPlayer::Instance;
+        return player && player->audioSource && player->audioSource->IsPlaying();
+    };
+    for (int i = 0; i < 120 && !musicPlays(); ++i) run.Frame();
+    ASSERT_TRUE(musicPlays());
+    const GameManager& gm = *GameManager::Instance;
+    const Airplane& player = *Player::Instance->GetMyPlane();
+    const AudioSource& engine = *player.GetGraphics()->engineSound;
+    const AirplaneMachineGun& gun = *player.GetMachineGun();
+    const AudioSource& music = *MusicPlayer::Instance->audioSource;
+    const float hit = gm.localBattleSound->GetVolume();
+    const double skipped = 0.15;  // the impact starts this far in
+    const float loudestOnTwoChannels = 1.26f;
+    float loudest = 0.0f;
+    for (const AudioClipPtr& impact : gm.bulletImpactMetalClips)
+        for (const AudioClipPtr& ricochet : gm.bulletRicochet)
+            for (double phase = 0.0; phase < 1.0; phase += 0.125) {
+                loudest = std::max(loudest, MixedPeak({{impact.get(), hit, skipped},
+                                                       {ricochet.get(), hit},
+                                                       {gun.machineGunClips[0].get(), gun.machineGunSound->GetVolume(), phase, true},
+                                                       {engine.GetClip().get(), engine.GetVolume(), 3.0 * phase, true},
+                                                       {music.GetClip().get(), music.GetVolume(), 7.0 * phase, true}},
+                                                      0.4));
+            }
+    EXPECT_LT(loudest, loudestOnTwoChannels) << "the one-channel sum peaks at " << 20.0f * std::log10(loudest) << " dB";
 }
 
 TEST(GameBattle, FirstMissionComesAfterSixOrSevenSecondsAndTheLogHoldsNoStandIn) {

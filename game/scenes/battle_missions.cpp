@@ -16,7 +16,8 @@
 namespace {
 
 struct RadioTuning {
-    float voiceVolume = 1.0f;
+    // Under full scale with the engine's bed and the noise burst over its end.
+    float voiceVolume = 0.85f;
     const char* textFolder = "radio/";
     // Every noise burst the content tools make (tools/voices: RADIO_BREAK_COUNT).
     std::array<const char*, 4> breaks = {"sounds/radio_break_0", "sounds/radio_break_1", "sounds/radio_break_2",

@@ -75,16 +75,27 @@ struct GunTuning {
     float spatialBlend = 0.0f;
 };
 
+// The battle's mix. Every clip is made peaking at -1 dBFS, so the levels here
+// decide how loud the loudest moments stack: the player's engine is the steady
+// bed the rest sits on, and the sounds that come in bursts (hits, guns, the
+// whistles of falling aircraft) are set so that a hit taken while firing, with
+// enemies falling and the radio on, still peaks below full scale.
 struct EngineSoundTuning {
     float playerVolume = 0.45f;
     float distantVolume = 0.9f;
     float distantMinDistance = 40.0f;
     float distantMaxDistance = 2500.0f;
-    float whistleVolume = 0.8f;
+    float whistleVolume = 0.6f;
+};
+
+// Hits on the player's own aircraft: an impact and, one time in two, a
+// ricochet over it, on one source, so the two overlap at this level each.
+struct HitSoundTuning {
+    float volume = 0.45f;
 };
 
 struct SplashSoundTuning {
-    float volume = 1.0f;
+    float volume = 0.8f;
     float spatialBlend = 0.8f;
     float maxDistance = 3000.0f;
 };
@@ -120,9 +131,10 @@ constexpr FighterTuning ENEMY_HELLCAT{
 constexpr FighterTuning ESCORT_L2D{
     .type = AircraftType::Nakajima_L2D, .topSpeed = 110.0f, .mass = 11000.0f, .drag = 0.3f,
     .angularDrag = 2.0f, .colliderScale = 1.2f, .layer = Layer::AIRCRAFT};
-constexpr GunTuning ZERO_GUNS{.fireRate = 9.0f, .overheats = true, .gunVolume = 0.7f, .spatialBlend = 0.0f};
+constexpr GunTuning ZERO_GUNS{.fireRate = 9.0f, .overheats = true, .gunVolume = 0.55f, .spatialBlend = 0.0f};
 constexpr GunTuning HELLCAT_GUNS{.fireRate = 4.0f, .overheats = false, .gunVolume = 0.9f, .spatialBlend = 1.0f};
 constexpr EngineSoundTuning ENGINE_SOUNDS{};
+constexpr HitSoundTuning HIT_SOUNDS{};
 constexpr SplashSoundTuning SPLASH_SOUND{};
 constexpr WingTrailTuning WING_TRAILS{};
 constexpr BulletTuning BULLET{.mass = 1.0f, .radius = 0.6f};
@@ -300,7 +312,7 @@ GameObject* BuildWarshipTemplate(Scene& _scene) {
 
 void FillSounds(GameManager& _gm, Scene& _scene) {
     GameObject* local = _scene.CreateObject("LocalBattleSound");
-    _gm.localBattleSound = AddSound(*local, nullptr, 1.0f, false, 0.0f);
+    _gm.localBattleSound = AddSound(*local, nullptr, HIT_SOUNDS.volume, false, 0.0f);
     _gm.bulletImpactMetalClips = {Clip("sounds/impact_metal_1"), Clip("sounds/impact_metal_2"),
                                   Clip("sounds/impact_metal_3")};
     _gm.bulletRicochet = {Clip("sounds/ricochet_1"), Clip("sounds/ricochet_2"), Clip("sounds/ricochet_3")};

@@ -205,7 +205,9 @@ struct TargetLayout {
 };
 
 struct TypewriterTuning {
-    float volume = 0.8f;
+    // Keys come faster than a click dies away: up to five sound at once, and
+    // the title's erasing runs under the commander's first call.
+    float volume = 0.4f;
     const char* backspace = "sounds/typewriter_backspace";
     const char* keys[4] = {"sounds/typewriter_key", "sounds/typewriter_key_1", "sounds/typewriter_key_2",
                            "sounds/typewriter_key_3"};
