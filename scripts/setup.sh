@@ -41,6 +41,9 @@ web_packages=(
   # node runs the browser build's program in the determinism check, and the
   # browser test drives Debian's chromium (through npm's playwright-core)
   emscripten binaryen nodejs chromium
+  # the site's icons are drawn by the game's renderer on a virtual display;
+  # the local server makes its own certificate for HTTPS
+  xvfb xauth openssl
 )
 
 packages=("${game_packages[@]}")

@@ -32,5 +32,5 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_all
 fuzz/run.sh build-fuzz 15
 echo "== browser build: seeded runs print the same as the desktop's (node) =="
 scripts/web_determinism.sh
-echo "== browser build: headless Chromium from the start screen to the menu, settings kept =="
-scripts/web_smoke.sh
+echo "== browser build: headless Chromium plays it: menu, battle, credits kept, offline start =="
+scripts/web_e2e.sh

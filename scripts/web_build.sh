@@ -28,3 +28,4 @@ cp web/index.html build-web/game.js build-web/game.wasm build-web/game.data "$si
 # Pages the game opens (the privacy policy) are served beside it.
 cp -r build/assets/privacy "$site"/privacy
 echo "web: built $site ($(du -sh "$site" | cut -f1))"
+scripts/web_finish_site.py build-web/site

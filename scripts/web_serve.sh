@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the browser version and serves it at http://localhost:PORT/ (8080
-# unless given). A phone on the same network opens it through a forwarded port
-# or over HTTPS; see the README's phone section.
-#   scripts/web_serve.sh [PORT]
+# Builds the browser version and serves it with web/serve.py (gzip, the right
+# types): at http://localhost:PORT/ on this machine only, or with --https on
+# the local network too, over TLS with a certificate made on first use and
+# kept in build-web/cert/ (a phone opens the address it prints). PORT is 8080
+# unless given. See the README's phone section.
+#   scripts/web_serve.sh [--https] [PORT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+https=()
+if [[ "${1:-}" == "--https" ]]; then https=(--https build-web/cert); shift; fi
 port=${1:-8080}
-[[ "$port" =~ ^[0-9]+$ ]] || { echo "usage: scripts/web_serve.sh [PORT]" >&2; exit 2; }
+[[ "$port" =~ ^[0-9]+$ && $# -le 1 ]] || { echo "usage: scripts/web_serve.sh [--https] [PORT]" >&2; exit 2; }
 scripts/web_build.sh
-echo "web: serving http://localhost:$port/ (Ctrl-C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+echo "web: serving build-web/site (Ctrl-C stops)"
+exec python3 web/serve.py build-web/site --port "$port" "${https[@]}"

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
 #include "engine/storage/file_prefs_backend.h"
 
 namespace engine {
@@ -63,6 +64,11 @@ EM_JS(int, ScreenAngle, (), { return (screen.orientation && screen.orientation.a
 
 EM_JS(void, OpenInNewTab, (const char* _url), { window.open(UTF8ToString(_url), '_blank', 'noopener'); });
 
+// The page's loading screen waits for the game's first picture (web/index.html).
+EM_JS(void, NotifyFirstFrame, (), {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+
 // Writes the settings folder back to IndexedDB; a failure only costs the last change.
 EM_JS(void, SyncSettingsOut, (), {
     FS.syncfs(false, function(err) { if (err) console.warn('settings not saved to IndexedDB', err); });
@@ -109,6 +115,8 @@ EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* _e, void* _user) {
     const double x = -_e->accelerationIncludingGravityX / kStandardGravity;
     const double y = -_e->accelerationIncludingGravityY / kStandardGravity;
     const double z = -_e->accelerationIncludingGravityZ / kStandardGravity;
+    Self(_user).NoteFirstMotion(_e->accelerationIncludingGravityX, _e->accelerationIncludingGravityY,
+                                _e->accelerationIncludingGravityZ);
     Vector3 g;
     switch ((ScreenAngle() % 360 + 360) % 360) {
         case 90: g = {static_cast<float>(-y), static_cast<float>(x), static_cast<float>(z)}; break;
@@ -365,6 +373,10 @@ void WebBackend::Poll(InputState& _state) {
     _state.screenHeight = renderHeight_;
 }
 
+// WebGL has no present call: the browser shows the canvas anew only after an
+// animation frame that drew into it. A frame the frame cap leaves undrawn makes
+// no GL draw at all, so the last picture stays up and the compositor does no
+// work, as the desktop skips its buffer swap.
 void WebBackend::StepFrame(void* _self) {
     WebBackend& self = Self(_self);
     const double now = emscripten_get_now() / 1000.0;
@@ -372,7 +384,22 @@ void WebBackend::StepFrame(void* _self) {
     self.lastTime_ = now;
     self.Poll(self.state_);
     Input::BeginFrame(self.state_);
-    if (!self.frame_(dt)) emscripten_cancel_main_loop();
+    const bool more = self.frame_(dt);
+    if (!self.drewAFrame_ && Engine::Exists() && Engine::Get().DrewLastFrame()) {
+        self.drewAFrame_ = true;
+        NotifyFirstFrame();
+    }
+    if (!more) emscripten_cancel_main_loop();
+}
+
+// Browsers are to give the push a device feels: lying flat, screen up, z is
+// +9.8 m/s^2. The first reading is logged so a phone's sign can be checked
+// from its console (lying flat, screen up, the last number must be positive).
+void WebBackend::NoteFirstMotion(double _x, double _y, double _z) {
+    if (motionNoted_) return;
+    motionNoted_ = true;
+    Log::Info("Platform", "motion sensor: first reading " + std::to_string(_x) + " " + std::to_string(_y) + " " +
+                              std::to_string(_z) + " m/s^2");
 }
 
 void WebBackend::Run(const FrameFunction& _frame) {

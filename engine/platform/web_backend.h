@@ -9,10 +9,15 @@
 // a touch that begins in one frame and ends in the next. The mouse is the
 // primary pointer and, while its button is held, a touch, as on the desktop.
 // Device motion is the accelerometer, in g along the screen's axes as the game
-// is held; phones that ask for motion permission are asked on the first tap,
-// which also unlocks sound and, on a phone, goes full screen in landscape.
+// is held, pointing the way gravity pulls (lying flat, screen up: z = -1, as on
+// the desktop's convention). The browser's accelerationIncludingGravity is the
+// opposite, the push the device feels, so it is negated; the first reading is
+// logged so a phone's sign can be checked. iOS (13+) grants motion only to a
+// secure page and only from a tap: it is asked on the first tap, which also
+// unlocks sound and, on a phone, goes full screen in landscape.
 // The game pauses while the page is hidden: no frames run and sound is
-// suspended.
+// suspended; the time away is not game time. After its first drawn frame it
+// calls the page's Module.onFirstFrame, which takes the loading screen down.
 //
 // It supplies the same OpenGL device as the desktop (the GLSL 300 es prefix),
 // emscripten's OpenAL, the settings file kept in IndexedDB (written to it
@@ -57,6 +62,7 @@ public:
     void QueuePointer(long _id, float _cssX, float _cssY, PointerEvent _kind);
     void SetKey(KeyCode _key, bool _down);
     void SetMotion(Vector3 _gravityInG) { motion_ = _gravityInG, hasMotion_ = true; }
+    void NoteFirstMotion(double _x, double _y, double _z);
     void SetHidden(bool _hidden);
     void OnFirstGesture();
     void UpdateCanvasSize();
@@ -86,6 +92,8 @@ private:
     bool mobile_ = false;
     bool hidden_ = false;
     bool gestureSeen_ = false;
+    bool drewAFrame_ = false;
+    bool motionNoted_ = false;
     int windowWidth_ = 1, windowHeight_ = 1;  // canvas pixels
     int renderWidth_ = 1, renderHeight_ = 1;
     bool renderSizeFixed_ = false;
