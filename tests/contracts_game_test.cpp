@@ -51,10 +51,7 @@ TEST(RoundContracts, AnEnemyFlyingIntoAHullTakesNoDamage) {
         box->SetSize(Vector3(60, 60, 60));
     };
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     b.Body(enemy).SetVelocity(Vector3::zero());
     b.Body(enemy).SetPosition(hull + Vector3(0, 0, -20));
     b.Seconds(1.0f);
@@ -141,10 +138,7 @@ TEST(FlightContracts, ADeadAircraftSpinsAboutItsNoseWhateverItWeighs) {
 TEST(FlightContracts, TheDistanceEverybodyReadsIsSmoothed) {
     TinyBattle b;
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     const Vector3 player = b.Plane().GetTransform().GetPosition();
     b.Freeze(b.Plane(), player);
     b.Freeze(enemy, player + Vector3(0, 0, 1000));
@@ -197,10 +191,7 @@ TEST(GunContracts, MuzzleFlashesShowOutToThreeHundredUnits) {
             flash->playOnAwake = false;
         };
         b.Start();
-        b.Gm().SummonAirEnemy(1);
-        b.Frame();
-        Airplane& enemy = b.Enemy(0);
-        enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+        Airplane& enemy = b.SummonIdleEnemy();
         enemy.GetMachineGun()->gunPoints[0].muzzleFlash = flash;
         b.Freeze(b.Plane(), Vector3(0, 100, 0));
         b.Freeze(enemy, Vector3(0, 100, distance));
@@ -215,10 +206,7 @@ TEST(GunContracts, MuzzleFlashesShowOutToThreeHundredUnits) {
 TEST(FlightContracts, AfterAHitchTheDistanceIsRefreshedEveryTenthOfASecondAgain) {
     TinyBattle b;
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     const Vector3 player(0, 100, 0);
     b.Freeze(b.Plane(), player);
     b.Freeze(enemy, player + Vector3(0, 0, 1000));
@@ -242,10 +230,7 @@ TEST(FlightContracts, AfterAHitchTheDistanceIsRefreshedEveryTenthOfASecondAgain)
 TEST(FlightContracts, AFallingAircraftWhistlesUntilItReachesTheSea) {
     TinyBattle b;
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     b.Body(enemy).SetPosition(Vector3(0, 60, 3000));
     b.Body(enemy).SetVelocity(Vector3::zero());
     enemy.health = 0.0f;

@@ -29,10 +29,7 @@ bool AutoFiresAt(float _sx, float _sy, float _distance) {
     b.Start();
     b.Freeze(b.Plane(), Vector3(0, 100, 0));
     b.Frames(5);
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     const Camera& cam = *CameraControl::Instance->cam;
     const Ray ray = cam.ScreenPointToRay(Vector3(_sx * 1280.0f, _sy * 720.0f, 0.0f));
     b.Freeze(enemy, ray.GetPoint(600.0f));

@@ -330,6 +330,15 @@ struct TinyBattle {
     }
     Airplane& Enemy(int _index) { return *Gm().enemyAirplaneCache[static_cast<size_t>(_index)]->GetComponent<Airplane>(); }
     AirplaneMachineGun& PlayerGun() { return *Plane().GetMachineGun(); }
+    // One enemy brought into play from the pool, its pilot off, so it stays
+    // where the test puts it.
+    Airplane& SummonIdleEnemy() {
+        Gm().SummonAirEnemy(1);
+        Frame();
+        Airplane& enemy = Enemy(0);
+        enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+        return enemy;
+    }
     // Runs frames until one holds exactly one physics step, so a velocity
     // change over it is one step's worth.
     void FrameWithOneStep() {

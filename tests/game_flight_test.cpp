@@ -145,10 +145,7 @@ TEST(GameFlight, FourSecondsOfFireLockTheGunForFourMore) {
 TEST(GameFlight, GunWithoutOverheatSoundNeverLocks) {
     TinyBattle b;
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     AirplaneMachineGun& gun = *enemy.GetMachineGun();
     for (int i = 0; i < 360; ++i) {
         gun.Fire();
@@ -346,10 +343,7 @@ TEST(GameFlight, PlayersRoundHitsAnEnemyOnceForTwentyFiveAndMarksTheHit) {
     TinyBattle b;
     PlayerPrefs::SetInt("AUTO_FIRE_VALUE", 0);
     b.Start();
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     const Vector3 player = b.Plane().GetTransform().GetPosition();
     b.Freeze(enemy, player + Vector3(0, 0, 150));
     b.PlayerGun().Fire();

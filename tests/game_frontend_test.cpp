@@ -178,9 +178,9 @@ TEST(MainMenu, VolumesMapTo20LnDecibelsAndSilenceAtZero) {
         float decibels;
     } cases[] = {{1.0f, 0.0f}, {0.5f, -13.862944f}, {0.1f, -46.051702f}, {2.0f, 13.862944f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(MainMenu::VolumeToDecibels(c.volume), c.decibels, 1e-4f) << "volume " << c.volume;
+        EXPECT_NEAR(GameUtility::VolumeToDecibels(c.volume), c.decibels, 1e-4f) << "volume " << c.volume;
     for (float silent : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()})
-        EXPECT_EQ(MainMenu::VolumeToDecibels(silent), NEG_INF) << "volume " << silent << " must be silence, not NaN";
+        EXPECT_EQ(GameUtility::VolumeToDecibels(silent), NEG_INF) << "volume " << silent << " must be silence, not NaN";
 
     FrontEnd fe;
     fe.OpenMenu();

@@ -131,10 +131,7 @@ TEST(GameView, AutoFireTriggersOnAnEnemyInTheMiddleOfTheScreen) {
     b.Start();
     b.Freeze(b.Plane(), Vector3(0, 100, 0));
     b.Frames(5);
-    b.Gm().SummonAirEnemy(1);
-    b.Frame();
-    Airplane& enemy = b.Enemy(0);
-    enemy.GetComponent<EnemyPlane>()->SetEnabled(false);
+    Airplane& enemy = b.SummonIdleEnemy();
     AirplaneMachineGun& gun = *b.Plane().GetMachineGun();
     // Beside the nose: outside the window, no fire.
     b.Freeze(enemy, Vector3(400, 100, 600));

@@ -1,8 +1,6 @@
 #include "game/frontend/main_menu.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/scene/time.h"
@@ -31,11 +29,6 @@ float FadeTowards(float _alpha, bool _shown) {
 }
 
 }  // namespace
-
-float MainMenu::VolumeToDecibels(float _volume) {
-    if (!(_volume > 0.0f)) return -std::numeric_limits<float>::infinity();
-    return 20.0f * std::log(_volume);
-}
 
 const char* MainMenu::LanguageName(Language _language) {
     const int index = static_cast<int>(_language);
@@ -80,9 +73,9 @@ void MainMenu::RegisterInputs() {
 
 void MainMenu::CheckSliders() {
     PlayerPrefs::SetFloat(GameUtility::MUSIC_VOL, musicVol->GetValue());
-    if (audioMixer) audioMixer->SetFloat("MusicVol", VolumeToDecibels(musicVol->GetValue()));
+    if (audioMixer) audioMixer->SetFloat("MusicVol", GameUtility::VolumeToDecibels(musicVol->GetValue()));
     PlayerPrefs::SetFloat(GameUtility::GAME_VOL, gameVol->GetValue());
-    if (audioMixer) audioMixer->SetFloat("GameVol", VolumeToDecibels(gameVol->GetValue()));
+    if (audioMixer) audioMixer->SetFloat("GameVol", GameUtility::VolumeToDecibels(gameVol->GetValue()));
     PlayerPrefs::SetInt(GameUtility::AUTO_FIRE_KEY, autoFireToggle->IsOn() ? 1 : 0);
 }
 

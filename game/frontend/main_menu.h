@@ -60,9 +60,6 @@ public:
     std::vector<engine::Ref<engine::Button>> confirmButtons;  // [0] confirm, [1] cancel
     bool showConfirm = false;
 
-    // 20 ln(v) decibels: the natural log on purpose, so 0.5 is -13.86 dB. A
-    // volume at or below 0 is silence (minus infinity), never NaN.
-    static float VolumeToDecibels(float _volume);
     // OFF, ENGLISH or JAPANESE.
     static const char* LanguageName(Language _language);
 
