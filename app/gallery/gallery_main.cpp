@@ -32,6 +32,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/ui_system.h"
+#include "game/world/world_shaders.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ int CheckShaders() {
         {
             Engine engine(&backend);
             Renderer renderer;
+            // The game's own shaders too: the world and its screen effects.
+            world::RegisterWorldShaders();
             for (const std::string& name : Shader::GetNames())
                 if (Shader* s = Shader::Find(name); name.rfind("Check/", 0) != 0 && (!s || !s->IsSupported())) {
                     std::printf("shader %s fails under %s\n", name.c_str(), kind);

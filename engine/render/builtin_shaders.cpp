@@ -235,35 +235,6 @@ void main() {
 }
 )";
 
-// The cloud layer: the global "_CloudTex" laid over the world in squares of
-// "_CloudSize" units, drifting with time; "_CloudEdge" (x, y) are the coverage
-// values where the cloud edge starts and becomes solid. `_Layers` 2 adds a
-// second, finer layer (the quality setting).
-const char* CLOUD_FRAGMENT = R"(
-in vec3 v_WorldPos;
-in vec4 v_Color;
-uniform sampler2D _CloudTex;
-uniform float _CloudSize;
-uniform vec4 _CloudEdge;
-uniform vec4 _Color;
-uniform vec4 _Time;
-uniform float _Layers;
-uniform float _Fog;
-uniform vec3 u_CameraPos;
-uniform vec4 _SunColor;
-uniform vec4 _AmbientColor;
-out vec4 o_Color;
-void main() {
-    vec2 uv = v_WorldPos.xz / max(_CloudSize, 1.0) + vec2(_Time.x * 0.004, _Time.x * 0.002);
-    float cover = texture(_CloudTex, uv).r;
-    if (_Layers > 1.5) cover = cover * 0.7 + texture(_CloudTex, uv * 2.7 + vec2(0.37, 0.11)).r * 0.3;
-    float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
-    vec3 c = _Color.rgb * v_Color.rgb * (_AmbientColor.rgb + _SunColor.rgb * (0.55 + 0.45 * cover));
-    if (_Fog > 0.5) c = ApplyFog(c, length(u_CameraPos - v_WorldPos));
-    o_Color = vec4(c, a * _Color.a);
-}
-)";
-
 const char* UI_FRAGMENT = R"(
 in vec2 v_UV;
 in vec4 v_Color;
@@ -311,70 +282,6 @@ void main() {
     c = (c - 0.5) * _Contrast + 0.5;
     float grey = dot(c, vec3(0.299, 0.587, 0.114));
     o_Color = vec4(clamp(mix(vec3(grey), c, _Saturation), 0.0, 1.0), 1.0);
-}
-)";
-
-const char* POST_PROCESS_FRAGMENT = R"(
-in vec2 v_UV;
-uniform sampler2D _MainTex;
-uniform float _GlobalCamExposure;
-uniform float _GlobalCamContrast;
-uniform float _GlobalCamGrayscale;
-out vec4 o_Color;
-void main() {
-    vec3 c = texture(_MainTex, v_UV).rgb * exp2(_GlobalCamExposure);
-    c = (c - 0.5) * _GlobalCamContrast + 0.5;
-    float grey = dot(c, vec3(0.299, 0.587, 0.114));
-    o_Color = vec4(clamp(mix(c, vec3(grey), _GlobalCamGrayscale), 0.0, 1.0), 1.0);
-}
-)";
-
-const char* BRIGHTNESS_FRAGMENT = R"(
-in vec2 v_UV;
-uniform sampler2D _MainTex;
-uniform float _Brightness;
-uniform float _Contrast;
-out vec4 o_Color;
-void main() {
-    vec3 c = texture(_MainTex, v_UV).rgb;
-    o_Color = vec4(clamp(((c - 0.5) * _Contrast + 0.5) * _Brightness, 0.0, 1.0), 1.0);
-}
-)";
-
-const char* RADIAL_BLUR_FRAGMENT = R"(
-in vec2 v_UV;
-uniform sampler2D _MainTex;
-uniform float _Strength;
-out vec4 o_Color;
-void main() {
-    vec2 toCentre = vec2(0.5) - v_UV;
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < 8; ++i) sum += texture(_MainTex, v_UV + toCentre * (float(i) * 0.012 * _Strength)).rgb;
-    o_Color = vec4(sum / 8.0, 1.0);
-}
-)";
-
-// Drops running down the lens: a grid of cells, each with a drop that slides
-// down at its own pace and bends the image behind it.
-const char* LENS_RAIN_FRAGMENT = R"(
-in vec2 v_UV;
-uniform sampler2D _MainTex;
-uniform float _Strength;
-uniform float _Speed;
-uniform float _Distortion;
-uniform vec4 _Time;
-out vec4 o_Color;
-float Hash(vec2 _p) { return fract(sin(dot(_p, vec2(12.9898, 78.233))) * 43758.5453); }
-void main() {
-    vec2 grid = vec2(24.0, 12.0);
-    vec2 cell = floor(v_UV * grid);
-    float seed = Hash(cell);
-    float fall = fract(_Time.x * (0.2 + seed * 0.3) * max(_Speed, 0.0) + seed);
-    vec2 local = fract(v_UV * grid) - vec2(0.5, 1.0 - fall);
-    float drop = smoothstep(0.25, 0.0, length(local * vec2(1.0, 1.6))) * step(0.45, seed);
-    vec2 offset = local * drop * _Distortion * 0.05 * _Strength;
-    vec3 c = texture(_MainTex, v_UV + offset).rgb;
-    o_Color = vec4(c + drop * 0.08 * _Strength, 1.0);
 }
 )";
 
@@ -453,7 +360,8 @@ uniform float _VignetteSmoothness;
 uniform vec4 _VignetteColor;
 out vec4 o_Color;
 void main() {
-    vec3 c = clamp(texture(_MainTex, v_UV).rgb + texture(_BloomTex, v_UV).rgb * _Intensity, 0.0, 1.0);
+    vec3 scene = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
+    vec3 c = clamp(scene + texture(_BloomTex, v_UV).rgb * _Intensity, 0.0, 1.0);
     vec2 d = (v_UV - 0.5) * vec2(1.6, 1.0);
     float v = smoothstep(0.8, 0.8 - max(_VignetteSmoothness, 0.01), length(d));
     o_Color = vec4(mix(_VignetteColor.rgb, c, mix(1.0, v, _VignetteIntensity)), 1.0);
@@ -523,11 +431,6 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
     additive.floatsAndVectors.push_back({"_SoftDisc", F(0)});
     out.push_back(additive);
 
-    ShaderDesc clouds = MeshShader("Clouds", CLOUD_FRAGMENT, BlendMode::Alpha, 3000);
-    clouds.cullBack = false;
-    clouds.textures = {"_CloudTex"};
-    clouds.floatsAndVectors.push_back({"_Layers", F(1)});
-    out.push_back(clouds);
     // The untextured twins of the mesh shaders that read "_MainTex".
     for (size_t i = 0, meshShaders = out.size(); i < meshShaders; ++i) {
         if (out[i].textures.empty() || out[i].textures[0] != "_MainTex") continue;
@@ -571,13 +474,6 @@ std::vector<ShaderDesc> BuiltinShaderDescs() {
                                {{"_Intensity", F(0.6f)}, {"_Smoothness", F(0.45f)}, {"_Color", C(0, 0, 0)}}));
     out.push_back(EffectShader("ImageEffect/ColorGrade", COLOR_GRADE_FRAGMENT,
                                {{"_Exposure", F(0)}, {"_Contrast", F(1)}, {"_Saturation", F(1)}, {"_Tint", C(1, 1, 1)}}));
-    out.push_back(EffectShader("ImageEffect/PostProcessing", POST_PROCESS_FRAGMENT,
-                               {{"_GlobalCamExposure", F(0)}, {"_GlobalCamContrast", F(1)}, {"_GlobalCamGrayscale", F(0)}}));
-    out.push_back(EffectShader("ImageEffect/BrightnessContrast", BRIGHTNESS_FRAGMENT,
-                               {{"_Brightness", F(1)}, {"_Contrast", F(1)}}));
-    out.push_back(EffectShader("ImageEffect/RadialBlur", RADIAL_BLUR_FRAGMENT, {{"_Strength", F(0)}}));
-    out.push_back(EffectShader("ImageEffect/LensRain", LENS_RAIN_FRAGMENT,
-                               {{"_Strength", F(0)}, {"_Speed", F(1)}, {"_Distortion", F(1)}}));
     out.push_back(EffectShader("Hidden/BloomPrefilter", BLOOM_PREFILTER_FRAGMENT, {{"_Threshold", F(0.8f)}}));
     out.push_back(EffectShader("Hidden/BloomDown", BLOOM_DOWN_FRAGMENT, {}));
     out.push_back(EffectShader("Hidden/BloomUp", BLOOM_UP_FRAGMENT, {}));

@@ -3,10 +3,10 @@
 // A shader is GLSL written once, without a version line: the backend prefixes
 // "#version 330 core" on the desktop or "#version 300 es" with precision lines
 // on the web. Built-in shaders: "Lit", "Unlit", "Transparent", "Additive",
-// "Clouds", "Sky", "UI" and the image-effect shaders ("Hidden/Blit",
-// "ImageEffect/Vignette", "ImageEffect/ColorGrade", "ImageEffect/PostProcessing",
-// "ImageEffect/BrightnessContrast", "ImageEffect/RadialBlur", "ImageEffect/LensRain").
-// More can be registered (game image effects). A shader that fails to compile
+// "Sky", "UI" and the image-effect shaders ("Hidden/Blit", the bloom's passes,
+// "ImageEffect/Vignette", "ImageEffect/ColorGrade"). More can be registered:
+// the game's world and its screen effects (lens rain, grading, radial blur,
+// brightness) register their own. A shader that fails to compile
 // logs its error once, tagged with its name, and reports IsSupported() false.
 // Whether a shader compiles is the GPU device's word (gpu_device.h).
 //

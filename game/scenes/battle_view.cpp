@@ -32,6 +32,7 @@
 #include "game/view/custom_cam_rain_effect.h"
 #include "game/view/game_hud.h"
 #include "game/view/typewriter.h"
+#include "game/world/world_shaders.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -346,7 +347,8 @@ void BuildCamera(Scene& _scene, float _flightHeight) {
     camera->SetNearClipPlane(CHASE_CAMERA.nearClip);
     camera->SetFarClipPlane(CHASE_CAMERA.farClip);
     CustomCamRainEffect* rain = object->AddComponent<CustomCamRainEffect>();
-    rain->material = engine::Material::Create("ImageEffect/LensRain");
+    world::RegisterWorldShaders();
+    rain->material = engine::Material::Create(world::LENS_RAIN_SHADER);
     rain->speed = CHASE_CAMERA.rainSpeed;
     rain->distortion = CHASE_CAMERA.rainDistortion;
     rain->SetEnabled(false);

@@ -11,7 +11,6 @@
 #include "engine/storage/player_prefs.h"
 #include "game/core/game_utility.h"
 #include "game/scenes/art/art.h"
-#include "game/view/custom_cam_rain_effect.h"
 #include "game/world/brightness_effect.h"
 #include "game/world/custom_post_processing.h"
 #include "game/world/environment_control.h"
@@ -84,10 +83,6 @@ void BuildEnvironment(engine::Scene& _scene, const art::BattleBackdrop& _backdro
 }
 
 void AddCameraEffects(engine::GameObject& _camera) {
-    // The camera's own rain draws through the game's lens shader.
-    if (auto* rain = _camera.GetComponent<CustomCamRainEffect>())
-        rain->material = engine::Material::Create(world::LENS_RAIN_SHADER);
-
     auto* grading = _camera.AddComponent<CustomPostProcessing>();
     grading->material = engine::Material::Create(world::POST_PROCESSING_SHADER);
     grading->exposure = GRADING.exposure;
