@@ -416,6 +416,35 @@ TEST(Backdrop, SkyFogSunAndTheWorldsParts) {
     }
 }
 
+// Which way a triangle of `_mesh` faces along y: the sign of its normal's y.
+float FacingY(const Mesh& _mesh, size_t _triangle) {
+    const auto& v = _mesh.Vertices();
+    const auto& i = _mesh.Indices();
+    const Vector3 a = v[i[_triangle * 3]].position, b = v[i[_triangle * 3 + 1]].position, c = v[i[_triangle * 3 + 2]].position;
+    return Vector3::Cross(b - a, c - a).y;
+}
+
+TEST(Backdrop, TheSeaFacesUpAndReachesPastTheFogInEveryDirection) {
+    ArtHarness h;
+    h.build = [](Scene& _s) { art::BuildBattleBackdrop(_s); };
+    h.Load();
+    const GameObject* surface = h.GetScene().Find("SeaSurface");
+    ASSERT_NE(surface, nullptr);
+    const Mesh& sea = *surface->GetComponent<MeshFilter>()->GetSharedMesh();
+    // The grid plane's winding is the one the renderer keeps when it culls back faces.
+    const float up = FacingY(*Primitives::GridPlane(1.0f, 1), 0);
+    for (size_t t = 0; t < static_cast<size_t>(sea.GetTriangleCount()); ++t)
+        ASSERT_GT(FacingY(sea, t) * up, 0.0f) << "sea triangle " << t << " faces down and would be culled";
+    const float fogEnd = RenderSettings::GetLighting().fogEnd;
+    for (int k = 0; k < 64; ++k) {
+        const float angle = 6.2831853f * static_cast<float>(k) / 64.0f;
+        const Vector3 direction(engine::Mathf::Cos(angle), 0.0f, engine::Mathf::Sin(angle));
+        float reach = 0.0f;
+        for (const Vertex& v : sea.Vertices()) reach = std::max(reach, Vector3::Dot(v.position, direction));
+        EXPECT_GT(reach, fogEnd * 1.2f) << "the sea's edge shows through the fog towards " << angle << " rad";
+    }
+}
+
 TEST(ArtBudget, AFullBattleOfModelsFitsTheTriangleBudget) {
     ArtHarness h;
     int triangles = 0;

@@ -337,6 +337,8 @@ void main() {
 )";
 
 // The scene plus the glow: two reads a pixel at full size, the blur done small.
+// The scene is as large as the target, so its texel is fetched as it is,
+// without filtering (which a software rasteriser pays for at every pixel).
 const char* BLOOM_COMPOSITE_FRAGMENT = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
@@ -344,7 +346,8 @@ uniform sampler2D _BloomTex;
 uniform float _Intensity;
 out vec4 o_Color;
 void main() {
-    o_Color = vec4(texture(_MainTex, v_UV).rgb + texture(_BloomTex, v_UV).rgb * _Intensity, 1.0);
+    vec3 scene = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
+    o_Color = vec4(scene + texture(_BloomTex, v_UV).rgb * _Intensity, 1.0);
 }
 )";
 

@@ -78,8 +78,9 @@ void main() {
 
 // Per-vertex parts of the sea and the clouds, so the pixels (a software
 // rasteriser's whole cost) do the least: the texture coordinates, the vector
-// to the camera (linear over a triangle, normalised per pixel), the haze and
-// how calm the waves look at that distance. Their meshes are fine grids.
+// to the camera (linear over a triangle, so exact once a pixel normalises it),
+// the haze and how calm the waves look at that distance. Their meshes are fine
+// enough for the last two to vary linearly across a triangle.
 const char* SURFACE_VERTEX = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 4) in mat4 a_Model;
@@ -143,26 +144,28 @@ uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
     vec4 w = textureLod(_WaveTex, v_UV, v_Lod);
-    vec3 view = normalize(v_ToCamera);
-    // The slopes are small (under a quarter), so a second-order height keeps
-    // the normal within a fraction of a percent of unit length without a
-    // square root.
+    vec3 view = v_ToCamera * inversesqrt(dot(v_ToCamera, v_ToCamera));
+    // The normal is (slope.x, ny, slope.y). The slopes are small (under a
+    // quarter), so a second-order height keeps it within a fraction of a
+    // percent of unit length without a square root. Only its products with
+    // the view and the sun are needed, and the reflection's height.
     vec2 slope = (w.rg - 0.5) * v_Calm;
-    vec3 n = vec3(slope.x, 1.0 - 0.5 * dot(slope, slope), slope.y);
-    float nv = dot(n, view);
+    float ny = 1.0 - 0.5 * dot(slope, slope);
+    float nv = ny * view.y + dot(slope, view.xz);
+    float ns = ny * _SunDirection.y + dot(slope, _SunDirection.xz);
     float f = 1.0 - clamp(nv, 0.0, 1.0);
     float f2 = f * f;
     float fresnel = 0.03 + 0.97 * f2 * f2 * f;
-    vec3 r = n * (2.0 * nv) - view;
-    vec3 sky = mix(_ReflectHorizon.rgb, _ReflectZenith.rgb, clamp(r.y * 2.5, 0.0, 1.0));
-    vec3 sun = _SunDirection.xyz;
+    // The reflection r = 2(n.v)n - v: its height picks the sky it mirrors.
+    float reflectedHeight = 2.0 * nv * ny - view.y;
+    vec3 sky = mix(_ReflectHorizon.rgb, _ReflectZenith.rgb, clamp(reflectedHeight * 2.5, 0.0, 1.0));
     vec3 lit = _DeepColor.rgb * _SunColor.rgb;
-    vec3 water = _DeepColor.rgb * _AmbientColor.rgb + lit * 0.35 + lit * (0.65 * max(dot(n, sun), 0.0));
+    vec3 water = _DeepColor.rgb * _AmbientColor.rgb + lit * (0.35 + 0.65 * max(ns, 0.0));
     water = mix(water, _FoamColor.rgb, w.b * _FoamColor.a);
     vec3 c = mix(water, sky, fresnel);
     // Glints only where the reflection points near the sun (0.8^32 is already
     // below a thousandth), so most of the sea skips the powers.
-    float s = dot(r, sun);
+    float s = 2.0 * nv * ns - dot(view, _SunDirection.xyz);
     if (s > 0.8) {
         float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s256 = s32 * s32 * s32 * s32;
         c += _SunColor.rgb * (s256 * s256 * _Sparkle + s32 * 0.05);

@@ -44,9 +44,14 @@ constexpr float PANORAMA_TOP = 0.3f;
 constexpr Color BANK_LIT = {0.96f, 0.94f, 0.9f, 1.0f};
 constexpr Color BANK_BASE = {0.7f, 0.74f, 0.8f, 1.0f};
 
-// Sea: reaches past the fog's end, so its edge is never seen.
-constexpr float SEA_SIZE = 24000.0f;
-constexpr int SEA_CELLS = 40;  // fine enough for the haze and calm worked out per vertex
+// Sea: a disc round the camera that reaches past the fog's end, so its edge is
+// never seen. Its rings grow outwards by a fixed ratio, so each looks about as
+// deep on screen: fine enough near the camera and far away for the haze and the
+// calm worked out per vertex, with fewer triangles than a square grid.
+constexpr float SEA_RADIUS = 12000.0f;
+constexpr float SEA_INNER_RADIUS = 6.0f;
+constexpr float SEA_RING_RATIO = 1.3f;
+constexpr int SEA_SEGMENTS = 32;
 constexpr int WAVE_TEXTURE_SIZE = 256;
 constexpr float WAVE_TILE = 140.0f;  // world units per repeat of the large waves
 constexpr float WAVE_STRENGTH = 0.55f;
@@ -97,6 +102,35 @@ float WaveHeight(float _u, float _v) {
     for (const Wave& w : WAVES)
         h += w.amplitude * engine::Mathf::Sin(6.2831853f * (static_cast<float>(w.kx) * _u + static_cast<float>(w.kz) * _v) + w.phase);
     return h + 3.0f * TileFbm(_u, _v, 8, 5, 11);
+}
+
+// The sea's disc in the xz plane, facing up: a centre vertex, then rings from
+// SEA_INNER_RADIUS out to SEA_RADIUS.
+std::shared_ptr<engine::Mesh> BuildSeaDisc() {
+    std::vector<float> radii;
+    for (float r = SEA_INNER_RADIUS; r < SEA_RADIUS; r *= SEA_RING_RATIO) radii.push_back(r);
+    radii.push_back(SEA_RADIUS);
+    auto m = std::make_shared<engine::Mesh>("SeaDisc");
+    m->Vertices().push_back({Vector3::zero(), Vector3::up(), {0.0f, 0.0f}});
+    for (float radius : radii)
+        for (int k = 0; k < SEA_SEGMENTS; ++k) {
+            const float angle = 6.2831853f * static_cast<float>(k) / SEA_SEGMENTS;
+            const Vector3 p(radius * engine::Mathf::Cos(angle), 0.0f, radius * engine::Mathf::Sin(angle));
+            m->Vertices().push_back({p, Vector3::up(), {0.0f, 0.0f}});
+        }
+    const auto at = [](size_t _ring, int _k) {
+        return static_cast<uint32_t>(1 + _ring * SEA_SEGMENTS + static_cast<size_t>(_k % SEA_SEGMENTS));
+    };
+    // Wound as the engine's grid plane is, so the top faces up.
+    std::vector<uint32_t>& indices = m->Indices();
+    for (int k = 0; k < SEA_SEGMENTS; ++k)
+        for (uint32_t i : {0u, at(0, k + 1), at(0, k)}) indices.push_back(i);
+    for (size_t ring = 0; ring + 1 < radii.size(); ++ring)
+        for (int k = 0; k < SEA_SEGMENTS; ++k)
+            for (uint32_t i : {at(ring, k), at(ring, k + 1), at(ring + 1, k + 1), at(ring, k), at(ring + 1, k + 1), at(ring + 1, k)})
+                indices.push_back(i);
+    m->Apply();
+    return m;
 }
 
 }  // namespace
@@ -197,7 +231,7 @@ BattleBackdrop BuildBattleBackdrop(engine::Scene& _scene) {
     lib.clouds->SetColor(CLOUD_TOP);
     lib.cloudsHQ->SetColor(CLOUD_TOP_HQ);
 
-    if (!lib.seaSurface) lib.seaSurface = engine::Primitives::GridPlane(SEA_SIZE, SEA_CELLS, 1.0f);
+    if (!lib.seaSurface) lib.seaSurface = BuildSeaDisc();
     if (!lib.cloudPlane) lib.cloudPlane = engine::Primitives::GridPlane(CLOUD_PLANE_SIZE, CLOUD_CELLS, 1.0f);
     BattleBackdrop out;
     engine::GameObject* sea = _scene.CreateObject("Sea");
