@@ -135,13 +135,21 @@ void MatchMeter::EndFrame(const engine::Renderer& _renderer) {
     const engine::RenderStats& stats = _renderer.GetStats();
     maxDrawCalls_ = std::max(maxDrawCalls_, stats.drawCalls);
     maxTriangles_ = std::max(maxTriangles_, stats.triangles);
+    if (frames_ == WARM_UP_FRAMES) TraceAllocations(tracedAllocations_);
     if (frames_ <= WARM_UP_FRAMES) return;
     ++measuredFrames_;
     allocations_ += GetAllocationCount() - allocationsAtStart_;
     simulationSeconds_ += std::chrono::duration<double>((frameEnd - frameStart_) - (renderEnd_ - renderStart_)).count();
 }
 
+// VELMORA_TRACE_ALLOCATIONS=N prints the stacks of the first N allocations
+// after the warm-up, with the benchmark's line: where a frame allocates.
+MatchMeter::MatchMeter() {
+    if (const char* traced = std::getenv("VELMORA_TRACE_ALLOCATIONS")) tracedAllocations_ = std::atoi(traced);
+}
+
 void MatchMeter::Print(double _fps) const {
+    if (tracedAllocations_ > 0) PrintTracedAllocations();
     const double frames = static_cast<double>(std::max(1LL, measuredFrames_));
     std::printf("match: fps=%s draw_calls=%d triangles=%d frame_ms=%s allocs_per_frame=%s\n",
                 engine::FormatNumber(_fps, "0").c_str(), maxDrawCalls_, maxTriangles_,

@@ -3,7 +3,9 @@
 // marker systems bracket), the heap allocations the frame makes, and the most
 // draw calls and triangles any frame drew. Allocations are counted by the
 // program's own global operator new; the first second (scene building, first
-// loads) is left out of the per-frame figures.
+// loads) is left out of the per-frame figures. With VELMORA_TRACE_ALLOCATIONS=N
+// in the environment, the stacks of the first N allocations after it are
+// printed to stderr with the line.
 #pragma once
 
 #include <chrono>
@@ -44,6 +46,8 @@ public:
         std::chrono::steady_clock::time_point& at_;
     };
 
+    MatchMeter();
+
     Marker renderStart{renderStart_};
     Marker renderEnd{renderEnd_};
 
@@ -61,6 +65,7 @@ private:
     double simulationSeconds_ = 0.0;
     uint64_t allocations_ = 0;
     int maxDrawCalls_ = 0, maxTriangles_ = 0;
+    int tracedAllocations_ = 0;
 };
 
 }  // namespace velmora

@@ -45,6 +45,7 @@ public:
     void ReleaseShader(Shader& _shader) override;
     void ReleaseRenderTexture(RenderTexture& _target) override;
     bool CompileShader(Shader& _shader) override;
+    void WarmUp(Shader& _shader) override;
     void BindTarget(RenderTexture* _target, int _width, int _height) override;
     void Clear(bool _color, Color _clearColor, bool _depth) override;
     void DrawSky(Material& _material, const CameraView& _view) override;
@@ -205,9 +206,7 @@ Shader* UntexturedTwin(Shader& _s) {
     if (!_s.gpuUntexturedLooked) {
         _s.gpuUntexturedLooked = true;
         const std::string name = UntexturedShaderName(_s.GetName());
-        Shader* twin = nullptr;
-        for (const std::string& n : Shader::GetNames())
-            if (n == name) twin = Shader::Find(n);
+        Shader* twin = Shader::FindRegistered(name);
         const bool matches = twin && twin->GetDesc().fragmentSource == UntexturedSource(_s.GetDesc().fragmentSource);
         _s.gpuUntextured = matches ? twin : nullptr;
     }
@@ -250,6 +249,11 @@ void SetCameraUniforms(const Shader& _s, const CameraView& _v) {
 }
 
 }  // namespace
+
+// The untextured twin is looked up and compiled too: materials without a texture draw with it.
+void GlDevice::WarmUp(Shader& _shader) {
+    if (CompileShader(_shader)) UntexturedTwin(_shader);
+}
 
 bool GlDevice::UseShader(Shader* _s) {
     if (!_s || !CompileShader(*_s)) return false;

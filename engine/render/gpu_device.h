@@ -39,6 +39,9 @@ public:
     // Compiles and links once; false (logged once, and the shader marked
     // failed) when the device cannot run it.
     virtual bool CompileShader(Shader& _shader) = 0;
+    // Everything a first draw with this shader would prepare, done ahead (a
+    // scene's load), so that the frame loop never compiles or looks up.
+    virtual void WarmUp(Shader& _shader) { CompileShader(_shader); }
 
     // Binds a target (nullptr: the window of `_width` x `_height`).
     virtual void BindTarget(RenderTexture* _target, int _width, int _height) = 0;

@@ -78,6 +78,10 @@ void Renderer::EndFrame() { lastStats_ = stats_; }
 
 void Renderer::SceneUnloading(Scene&) { RenderSettings::Reset(); }
 
+// Every shader the scene can draw with, at either graphics level, is compiled
+// now rather than at its first use in play.
+void Renderer::SceneLoaded(Scene&) { Shader::WarmAll(); }
+
 void Renderer::BuildDynamicMeshes() {
     for (ParticleSystem* p : RenderList<ParticleSystem>::Items())
         if (p->GetParticleCount() > 0) p->BuildMesh();

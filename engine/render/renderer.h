@@ -72,6 +72,7 @@ public:
     void Render() override;
     void EndFrame() override;
     void SceneUnloading(Scene&) override;
+    void SceneLoaded(Scene&) override;
 
     // Draws a UI list over the finished frame at the window's size (the UI's
     // draw callback calls this during its own Render, which runs after ours).

@@ -93,6 +93,22 @@ Shader* Shader::Register(ShaderDesc _desc) {
     return r.shaders.back().get();
 }
 
+Shader* Shader::FindRegistered(std::string_view _name) {
+    EnsureBuiltins();
+    for (auto& s : Registry().shaders)
+        if (s->GetName() == _name) return s.get();
+    return nullptr;
+}
+
+void Shader::WarmAll() {
+    EnsureBuiltins();
+    GpuDevice& gpu = Services::Current().Gpu();
+    // By index: a device may look up (never add) shaders while it warms one.
+    auto& shaders = Registry().shaders;
+    for (size_t i = 0; i < shaders.size(); ++i)
+        if (!shaders[i]->IsFailed()) gpu.WarmUp(*shaders[i]);
+}
+
 std::vector<std::string> Shader::GetNames() {
     EnsureBuiltins();
     std::vector<std::string> names;

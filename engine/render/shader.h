@@ -67,8 +67,13 @@ public:
     static Shader* Find(std::string_view _name);
     // Adds or replaces a shader; returns the registered one.
     static Shader* Register(ShaderDesc _desc);
+    // A registered shader, or nullptr, without a log line.
+    static Shader* FindRegistered(std::string_view _name);
     // Names of every registered shader, built-ins included.
     static std::vector<std::string> GetNames();
+    // Compiles every registered shader on the current device (GpuDevice::WarmUp),
+    // so that none is first compiled in play: a scene's load calls it.
+    static void WarmAll();
 
     const std::string& GetName() const { return desc_.name; }
     const ShaderDesc& GetDesc() const { return desc_; }
