@@ -80,7 +80,70 @@ void Renderer::SceneUnloading(Scene&) { RenderSettings::Reset(); }
 
 // Every shader the scene can draw with, at either graphics level, is compiled
 // now rather than at its first use in play.
-void Renderer::SceneLoaded(Scene&) { Shader::WarmAll(); }
+void Renderer::SceneLoaded(Scene&) {
+    Shader::WarmAll();
+    warmUpPending_ = true;
+}
+
+namespace {
+
+// A projection that puts every vertex behind the viewer: the draw runs its
+// whole pipeline set-up and leaves no pixel.
+CameraView OutOfSightView() {
+    CameraView view;
+    Matrix4x4 behind = Matrix4x4::identity();
+    for (float& v : behind.m) v = 0.0f;
+    behind.m[15] = -1.0f;
+    behind.m[14] = -1.0f;
+    view.view = view.projection = view.viewProjection = behind;
+    return view;
+}
+
+Mesh* MakeWarmUpQuad(std::unique_ptr<Mesh>& _quad) {
+    if (_quad) return _quad.get();
+    _quad = std::make_unique<Mesh>("WarmUpQuad");
+    for (Vector2 k : {Vector2(-0.5f, -0.5f), Vector2(0.5f, -0.5f), Vector2(0.5f, 0.5f), Vector2(-0.5f, 0.5f)})
+        _quad->Vertices().push_back({{k.x, k.y, 0.0f}, {k.x, k.y, 1.0f}, {k.x + 0.5f, k.y + 0.5f}, Color::white()});
+    _quad->Indices() = {0, 1, 2, 0, 2, 3};
+    _quad->SetBounds(RenderBounds::FromMinMax(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    return _quad.get();
+}
+
+}  // namespace
+
+// Every material the scene holds, pooled objects' and image effects' included,
+// drawn once into each kind of target a frame can use. Runs at the scene's
+// first frame, once its pools are filled.
+void Renderer::WarmUpDraws() {
+    warmUpPending_ = false;
+    Scene* scene = Engine::Exists() ? Engine::Get().GetScene() : nullptr;
+    if (!scene) return;
+    Mesh* quad = MakeWarmUpQuad(warmUpQuad_);
+    commands_.clear();
+    instances_.assign(1, Matrix4x4::identity());
+    auto add = [&](Mesh* _mesh, Material* _material, int _billboard) {
+        if (_mesh && !_mesh->Indices().empty() && IsDrawable(_material))
+            commands_.push_back({_mesh, _material, 0, 1, _billboard});
+    };
+    for (Component* c : scene->GetComponents()) {
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) add(r->GetMesh(), r->GetSharedMaterial(), 0);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(c)) add(quad, p->material.get(), 1);
+        else if (auto* t = dynamic_cast<TrailRenderer*>(c)) add(quad, t->material.get(), 2);
+    }
+    WarmUpDraws(direct_ ? window_.get() : screen_);
+    WarmUpDraws(OtherScreen(screen_));
+    for (Component* c : scene->GetComponents())
+        if (auto* effect = dynamic_cast<ImageEffectBase*>(c); effect && effect->IsActiveAndEnabled() && effect->CheckSupport())
+            if (Material* m = effect->GetMaterial()) Gpu().Blit(&screen_->GetColorTexture(), *OtherScreen(screen_), *m);
+    commands_.clear();
+    instances_.clear();
+}
+
+void Renderer::WarmUpDraws(RenderTexture* _target) {
+    if (!_target) return;
+    Gpu().BindTarget(_target, 0, 0);
+    Gpu().DrawCommands(commands_.data(), commands_.size(), instances_.data(), instances_.size(), OutOfSightView());
+}
 
 void Renderer::BuildDynamicMeshes() {
     for (ParticleSystem* p : RenderList<ParticleSystem>::Items())
@@ -139,6 +202,7 @@ void Renderer::Render() {
     direct_ = cameras_.size() == 1 && GetWindowWidth() == w && GetWindowHeight() == h && !effectsDrew_;
     effectsDrew_ = false;
     if (!cameras_.empty()) PrepareWindowTarget();
+    if (warmUpPending_ && !cameras_.empty()) WarmUpDraws();
     for (Camera* c : cameras_) RenderCamera(*c);
     Graphics::SetScreenTarget(screen_);
     if (!presented_) {

@@ -119,6 +119,8 @@ private:
     void RunImageEffects(Camera& _camera, bool _lastCamera);
     RenderTexture* OtherScreen(RenderTexture* _current);
     void PrepareWindowTarget();
+    void WarmUpDraws();
+    void WarmUpDraws(RenderTexture* _target);
 
     RenderStats stats_, lastStats_;
     std::vector<Item> items_;
@@ -136,6 +138,10 @@ private:
     bool presented_ = false;
     RenderTexture* screen_ = nullptr;
     bool drewFrame_ = false;
+    // The first frame of a scene first draws each of its materials once where
+    // nothing shows (WarmUpDraws), so that no driver prepares one in play.
+    bool warmUpPending_ = false;
+    std::unique_ptr<Mesh> warmUpQuad_;
 };
 
 }  // namespace engine
