@@ -252,19 +252,29 @@ TEST(GameBattle, AutopilotShootsDownEnemies) {
     EXPECT_GE(mostKills, 1) << "two minutes of autopilot should bring an enemy down";
 }
 
+// Matches of an engine that is gone never count towards a later one's summary,
+// whether the later engine runs the game's own scenes or a battle built by hand.
 TEST(GameBattle, ANewRunCountsNoKillsOfAnEarlierOne) {
-    {
+    const auto flyAKill = [] {
         BattleRun earlier({.autopilot = true});
         earlier.Frame();
         GameManager::Instance->forceMission = GameMissions::MissionType::fight;
         for (int i = 0; i < 60 * 120 && GetRunSummary().kills == 0; ++i) earlier.Frame();
         ASSERT_GE(GetRunSummary().kills, 1) << "the earlier run needs a kill to leak";
+    };
+    flyAKill();
+    {
+        BattleRun run({});
+        run.Frame();
+        const RunSummary summary = GetRunSummary();
+        EXPECT_EQ(summary.kills, 0) << "a new run of the game's scenes";
+        EXPECT_EQ(summary.score, 0) << "a new run of the game's scenes";
     }
-    BattleRun run({});
-    run.Frame();
-    const RunSummary summary = GetRunSummary();
-    EXPECT_EQ(summary.kills, 0);
-    EXPECT_EQ(summary.score, 0);
+    flyAKill();
+    TinyBattle tiny;
+    tiny.Start();
+    EXPECT_EQ(GetRunSummary().kills, 0) << "a battle built by hand";
+    EXPECT_EQ(GetRunSummary().score, 0) << "a battle built by hand";
 }
 
 TEST(GameBattle, EndAfterLosesTheAircraftAndTheResultsPayAndReturn) {

@@ -1,6 +1,8 @@
 // Registers the three scenes and answers the program's closing summary.
 #include "game/scenes/scenes.h"
 
+#include <memory>
+
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
@@ -20,15 +22,17 @@ RunFlags& Flags() {
     return flags;
 }
 
-// Kills and score of the matches of this run that have already ended; reset
-// when a run's engine registers the scenes.
+// Kills and score of the matches of a run that have already ended.
 struct RunTotals {
     int kills = 0;
     int score = 0;
 };
 
-RunTotals& Totals() {
-    static RunTotals totals;
+// The totals of the run whose engine registered the game's scenes last. They
+// belong to that engine's battle builder, so they go with the engine: a later
+// engine, registered or not, never reads an earlier run's matches.
+std::weak_ptr<RunTotals>& CurrentTotals() {
+    static std::weak_ptr<RunTotals> totals;
     return totals;
 }
 
@@ -36,21 +40,18 @@ RunTotals& Totals() {
 // goes, so a long run that plays several matches reports all of them.
 class MatchTally : public engine::Component {
 public:
+    std::shared_ptr<RunTotals> totals;
+
     void Start() override { match = GameManager::Instance; }
     void OnDestroy() override {
-        if (!match) return;
-        Totals().kills += match->GetKillCount();
-        Totals().score += match->GetMatchScore();
+        if (!match || !totals) return;
+        totals->kills += match->GetKillCount();
+        totals->score += match->GetMatchScore();
     }
 
 private:
     const GameManager* match = nullptr;
 };
-
-void BuildBattleSceneWithTally(engine::Scene& _scene) {
-    BuildBattleScene(_scene);
-    _scene.CreateObject("MatchTally")->AddComponent<MatchTally>();
-}
 
 }  // namespace
 
@@ -58,18 +59,22 @@ void SetRunFlags(const RunFlags& _flags) { Flags() = _flags; }
 const RunFlags& GetRunFlags() { return Flags(); }
 
 void RegisterGameScenes(engine::Engine& _engine) {
-    // A new engine is a new run: matches of an earlier engine in this process
-    // (tests) do not count towards its summary.
-    Totals() = {};
+    auto totals = std::make_shared<RunTotals>();
+    CurrentTotals() = totals;
     _engine.RegisterScene(0, BuildStartScene);
     _engine.RegisterScene(1, BuildMenuScene);
-    _engine.RegisterScene(2, BuildBattleSceneWithTally);
+    _engine.RegisterScene(2, [totals](engine::Scene& _scene) {
+        BuildBattleScene(_scene);
+        _scene.CreateObject("MatchTally")->AddComponent<MatchTally>()->totals = totals;
+    });
 }
 
 RunSummary GetRunSummary() {
     RunSummary summary;
-    summary.kills = Totals().kills;
-    summary.score = Totals().score;
+    if (const std::shared_ptr<RunTotals> totals = CurrentTotals().lock()) {
+        summary.kills = totals->kills;
+        summary.score = totals->score;
+    }
     if (const GameManager* gm = GameManager::Instance) {
         summary.kills += gm->GetKillCount();
         summary.score += gm->GetMatchScore();
