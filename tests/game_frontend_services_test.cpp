@@ -1,9 +1,10 @@
 // The front end's services: the music player (switched off by a low stored
 // volume, the intro draw and the whole-list draw reaching every tape, ducking
-// under the radio, unloading a track before the next, missing clips), the
-// stored volume's mapping to decibels, the adverts (initialising, loading and
-// showing through our house service, and each failure branch), the debug
-// overlay's texts and buttons, and the scene helpers with the free-flight camera.
+// under the radio, unloading a track before the next, missing clips, tracks
+// still arriving), the stored volume's mapping to decibels, the adverts
+// (initialising, loading and showing through our house service, and each
+// failure branch), the debug overlay's texts and buttons, and the scene
+// helpers with the free-flight camera.
 // Music tests write short silent tracks into a temporary assets folder and run
 // a small scene with the null sound device, whose clock plays them out.
 #include <gtest/gtest.h>
@@ -298,6 +299,50 @@ TEST(MusicPlayer, StopsTryingOnceEveryIntroTapeWasMissingOnce) {
         EXPECT_EQ(Log::Count("[MusicPlayer] missing"), misses) << c.name << ": no retries after giving up";
         EXPECT_FALSE(scene.Player().loadingMusic) << c.name;
     }
+}
+
+// Marks the assets as still arriving for as long as it lives.
+struct AssetsArriving {
+    AssetsArriving() { Resources::SetAssetsArriving(true); }
+    ~AssetsArriving() { Resources::SetAssetsArriving(false); }
+};
+
+// The browser fetches the music after the first frame: a track not there yet
+// is waited for, under the same title, and plays as soon as its file lands;
+// nothing is called missing until the assets have all arrived.
+TEST(MusicPlayer, WaitsForATrackStillArrivingAndPlaysItOnceItIsThere) {
+    MusicFolder assets;
+    MusicScene scene(assets, {{"Alpha", true}, {"Bravo", true}});
+    const AssetsArriving arriving;
+    scene.Load();
+    const std::string awaited = scene.Player().GetSelectedMusic();
+    ASSERT_FALSE(awaited.empty());
+    for (int i = 0; i < 120; ++i) {
+        scene.Frame();
+        ASSERT_EQ(scene.Player().GetSelectedMusic(), awaited) << "frame " << i << ": the title changed while waiting";
+    }
+    EXPECT_EQ(Log::Count("[MusicPlayer] missing"), 0);
+    EXPECT_EQ(Log::Count("[Resources] audio clip not found"), 0);
+    EXPECT_FALSE(scene.Player().HasGivenUp());
+    EXPECT_TRUE(scene.Played().empty());
+
+    assets.WriteTrack(awaited, 30.0);
+    scene.Frames(3);
+    EXPECT_EQ(scene.Played(), (std::vector<std::string>{awaited}));
+    EXPECT_TRUE(scene.Source().IsPlaying());
+}
+
+TEST(MusicPlayer, ATrackThatNeverArrivedIsMissingOnceTheWaitIsOver) {
+    MusicFolder assets;
+    MusicScene scene(assets, {{"Alpha", true}, {"Bravo", false}});
+    const AssetsArriving arriving;
+    scene.Load();
+    scene.Frames(30);
+    EXPECT_EQ(Log::Count("[MusicPlayer] missing"), 0);
+    Resources::SetAssetsArriving(false);
+    scene.Frames(10);
+    EXPECT_EQ(Log::Count("[MusicPlayer] missing music/Alpha"), 1);
+    EXPECT_TRUE(scene.Player().HasGivenUp()) << "its only intro tape is missing";
 }
 
 // The real battle with the shipped music and voices: an intro track plays from

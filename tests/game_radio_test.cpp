@@ -2,9 +2,10 @@
 // played one after another with the noise over the last twentieth, subtitles
 // by language, and a writer's faults in the sets (too few lines, a Japanese
 // column that does not match, missing voices), each logged once and never read
-// past. Every test writes its own small sets and silent voices into a
-// temporary assets folder and builds the game's own radio into a small battle
-// whose mission director is switched off, so only the calls a test queues play.
+// past, and voices that arrive after the battle has started. Every test writes
+// its own small sets and silent voices into a temporary assets folder and
+// builds the game's own radio into a small battle whose mission director is
+// switched off, so only the calls a test queues play.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,6 +42,7 @@ public:
     }
     void TearDown() override {
         battle_.reset();
+        Resources::SetAssetsArriving(false);
         Resources::SetAssetsRoot("");
     }
 
@@ -250,6 +252,41 @@ TEST_F(RadioTest, SubtitlesFollowTheirOwnLanguage) {
         EXPECT_EQ(Voice().GetEffectiveGain() > 0.0f, c.voiced);
         battle_.reset();
     }
+}
+
+// The browser fetches the voices after the first frame, so a battle may start
+// before they are there: a call whose voice has not come shows its subtitle
+// as a call with no voice, the first call after it lands speaks it, and only
+// once everything has arrived is a clip still absent called missing.
+TEST_F(RadioTest, VoicesStillArrivingPlayOnceTheyAreThere) {
+    WriteAllSets();
+    for (const char* voice : {"voice-acts/en/radio_call_fight_0.wav", "voice-acts/en/radio_call_escort_0.wav"})
+        fs::remove(folder_.Root() / voice);
+    Resources::SetAssetsArriving(true);
+    StartBattle(Language::english, Language::english);
+    EXPECT_EQ(Log::Count("[Radio] radio_call"), 0) << "nothing is missing yet";
+    EXPECT_EQ(Log::Count("[Resources] audio clip not found"), 0);
+
+    std::string shown;
+    const auto play = [&](MissionType _mission) {
+        Radio().QueueRadioCall(_mission, false, 0);
+        B().Frame();
+        shown = Subtitle();
+        const float shownFor = GameHUD::Instance->subtitleDuration;
+        EXPECT_GT(FramesUntil([&] { return Radio().radioCallQueues.empty(); }), 0);
+        return shownFor;
+    };
+    EXPECT_EQ(play(MissionType::fight), RadioCalls::NO_CLIP_WAIT) << "not there yet: the subtitle alone";
+    EXPECT_EQ(shown, COMMANDER + "radio_call_fight 0");
+    Write("voice-acts/en/radio_call_fight_0.wav", SilentWav(1.0));
+    EXPECT_EQ(play(MissionType::fight), 1.0f) << "landed: the voice plays";
+
+    Resources::SetAssetsArriving(false);
+    EXPECT_EQ(play(MissionType::escort), RadioCalls::NO_CLIP_WAIT);
+    EXPECT_EQ(Log::Count("[Radio] radio_call_escort is missing 1 of 1 voice clips"), 1);
+    EXPECT_EQ(Log::Count("[Radio] radio_call"), 1) << "no other set is blamed";
+    play(MissionType::escort);
+    EXPECT_EQ(Log::Count("[Resources] audio clip not found: voice-acts/en/radio_call_escort_0"), 1) << "looked for once more, then no more";
 }
 
 // A writer's faults: one log line each when the battle starts, and calls that stay inside their set.

@@ -1,6 +1,7 @@
 // Resources: the assets root, path refusal, WAV and Ogg decoding from files
-// written into a temporary assets folder, damaged and missing files, and the
-// clip cache with unloading while a source still holds the clip.
+// written into a temporary assets folder, damaged and missing files, clips
+// still arriving, and the clip cache with unloading while a source still holds
+// the clip.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -102,6 +103,7 @@ protected:
         Resources::SetAssetsRoot(root_.string());
     }
     void TearDown() override {
+        Resources::SetAssetsArriving(false);
         std::error_code error;
         fs::remove_all(root_, error);
     }
@@ -249,6 +251,25 @@ TEST_F(ResourcesTest, MissingAndRefusedPaths) {
     fs::remove(outside);
     EXPECT_FALSE(Resources::LoadAudioClip("sfx/./inside")->IsEmpty()) << "a harmless dot component is fine";
     EXPECT_EQ(Resources::ResolvePath("fonts/a..b.ttf"), root_.string() + "/fonts/a..b.ttf");
+}
+
+// While the late files are on their way a clip not found is only late: no
+// line, and the same path is found once its file is there; after they have
+// all arrived, a clip not found is missing again.
+TEST_F(ResourcesTest, AClipStillArrivingIsNotMissing) {
+    EXPECT_FALSE(Resources::AreAssetsArriving()) << "a program starts with every asset in place";
+    Resources::SetAssetsArriving(true);
+    EXPECT_TRUE(Resources::LoadAudioClip("sfx/late")->IsEmpty());
+    EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+
+    Write("sfx/late.wav", MakeWav({.frames = 800}, {0, 0}));
+    EXPECT_FLOAT_EQ(Resources::LoadAudioClip("sfx/late")->GetLength(), 0.1f);
+
+    velmora_set_assets_arriving(0);
+    EXPECT_FALSE(Resources::AreAssetsArriving());
+    EXPECT_EQ(Log::Count("[Resources] no more assets are on their way"), 1);
+    EXPECT_TRUE(Resources::LoadAudioClip("sfx/never")->IsEmpty());
+    EXPECT_EQ(Log::Count("[Resources] audio clip not found: sfx/never"), 1);
 }
 
 TEST_F(ResourcesTest, AssetsRootDefaults) {

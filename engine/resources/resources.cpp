@@ -18,6 +18,9 @@ namespace {
 
 ResourceCache& State() { return Services::Current().Resources(); }
 
+// Whether the late files are still on their way; see resources.h.
+bool assetsArriving = false;
+
 // The backend's, or with none (tests, tools) where a native program keeps them.
 std::string FindDefaultRoot() {
     if (const Backend* backend = Services::Current().backend) return backend->GetAssetsRoot();
@@ -98,6 +101,13 @@ std::string Resources::ResolvePath(std::string_view _relative) {
     return GetAssetsRoot() + "/" + std::string(_relative);
 }
 
+void Resources::SetAssetsArriving(bool _arriving) {
+    if (assetsArriving && !_arriving) Log::Info("Resources", "no more assets are on their way");
+    assetsArriving = _arriving;
+}
+
+bool Resources::AreAssetsArriving() { return assetsArriving; }
+
 AudioClipPtr Resources::LoadAudioClip(std::string_view _path) {
     const std::string name = BaseName(_path);
     const std::string base = ResolvePath(_path);
@@ -110,7 +120,7 @@ AudioClipPtr Resources::LoadAudioClip(std::string_view _path) {
         if (!clip->IsEmpty()) state.clips.emplace(base, clip);
         return clip;
     }
-    Log::Info("Resources", "audio clip not found: " + std::string(_path));
+    if (!assetsArriving) Log::Info("Resources", "audio clip not found: " + std::string(_path));
     return AudioClip::CreateEmpty(name);
 }
 
@@ -127,3 +137,5 @@ void Resources::UnloadAudioClip(const AudioClipPtr& _clip) {
 int Resources::GetLoadedClipCount() { return static_cast<int>(State().clips.size()); }
 
 }  // namespace engine
+
+extern "C" void velmora_set_assets_arriving(int _arriving) { engine::Resources::SetAssetsArriving(_arriving != 0); }

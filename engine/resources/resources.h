@@ -11,6 +11,14 @@
 // empty clip (never null) and one log line naming the path; failures are not
 // cached, so a file that appears later is found. A loaded clip stays cached
 // until UnloadAudioClip, so loading the same path again returns the same clip.
+//
+// Assets may still be arriving: the browser fetches the music and the voices
+// after the first frame. While they are, a clip not found is not logged (it is
+// not missing, only late) and callers that want it try again later. This is
+// one state for the whole program, since it describes the files, not one
+// engine: the browser sets it through velmora_set_assets_arriving before the
+// game starts and clears it when the late files have landed (or failed to);
+// on the desktop and headless it stays false.
 #pragma once
 
 #include <string>
@@ -40,6 +48,9 @@ public:
     // Relative, not empty, no ".." component, no NUL.
     static bool IsSafeRelativePath(std::string_view _relative);
 
+    static void SetAssetsArriving(bool _arriving);
+    static bool AreAssetsArriving();
+
     static AudioClipPtr LoadAudioClip(std::string_view _path);
     // Frees the clip's samples and forgets it; holders keep a valid empty clip.
     static void UnloadAudioClip(const AudioClipPtr& _clip);
@@ -47,3 +58,6 @@ public:
 };
 
 }  // namespace engine
+
+// For the browser's page script: nonzero while assets are still arriving.
+extern "C" void velmora_set_assets_arriving(int _arriving);

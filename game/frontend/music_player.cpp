@@ -69,13 +69,16 @@ engine::Routine MusicPlayer::LoadMusic() {
     co_await engine::EndOfFrame();
     source->Play();
     loadingMusic = false;
+    waitingForTape = !found && engine::Resources::AreAssetsArriving();
     if (found) engine::Log::Info("MusicPlayer", "playing " + selectedMusic);
-    else NoteMissing();
+    else if (!waitingForTape) NoteMissing();
 }
 
 // With no clip on the source (a scene's first track, or the last one was
-// missing) only intro tapes are drawn; after a track has ended, any tape.
+// missing) only intro tapes are drawn; after a track has ended, any tape. A
+// tape still on its way is kept, so its title does not change while it comes.
 void MusicPlayer::ChooseTrack(AudioSource& _source) {
+    if (waitingForTape) return;
     if (!_source.GetClip()) {
         selectedTape = DrawIntroTape();
     } else {

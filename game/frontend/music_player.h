@@ -9,6 +9,9 @@
 // no radio counts as quiet. A stored music volume below 0.01 switches the
 // player off for the scene. A track whose clip is missing is logged as missing,
 // and once every intro candidate has been found missing the player stops trying.
+// A track not found while the assets are still arriving (the browser fetches
+// the music late) is only late: the player keeps the same tape and looks for
+// it again every other frame, and plays it as soon as it is there.
 // Log lines carry the "[MusicPlayer] " tag.
 #pragma once
 
@@ -67,4 +70,6 @@ private:
     std::vector<bool> missingTapes;
     int selectedTape = -1;
     bool givenUp = false;
+    // The selected tape was not found while the assets were still arriving.
+    bool waitingForTape = false;
 };

@@ -61,25 +61,42 @@ void RadioCalls::Start() {
     const GameManager* gm = GameManager::Instance;
     const GameManager::Language voices = gm ? gm->radioLanguage : GameManager::Language::english;
     if (_radioAudio && voices == GameManager::Language::off) _radioAudio->SetMute(true);
-    LoadVoiceClips(voices == GameManager::Language::english ? "en" : "jp");
+    voiceFolder = voices == GameManager::Language::english ? "en" : "jp";
+    LoadVoiceClips();
 }
 
-void RadioCalls::LoadVoiceClips(const char* _languageFolder) {
+std::string RadioCalls::VoicePath(const VoiceSet& _set, size_t _line) const {
+    return std::string("voice-acts/") + voiceFolder + "/" + _set.name + "_" + std::to_string(_line);
+}
+
+void RadioCalls::LoadVoiceClips() {
+    voicesArriving = engine::Resources::AreAssetsArriving();
     for (const VoiceSet& set : VOICE_SETS) {
         const RadioCallData& data = this->*set.data;
         std::vector<AudioClipPtr>& clips = this->*set.clips;
         clips.clear();
-        const std::string stem = std::string("voice-acts/") + _languageFolder + "/" + set.name + "_";
-        for (size_t i = 0; i < data.radioCalls.size(); ++i)
-            clips.push_back(engine::Resources::LoadAudioClip(stem + std::to_string(i)));
+        for (size_t i = 0; i < data.radioCalls.size(); ++i) clips.push_back(engine::Resources::LoadAudioClip(VoicePath(set, i)));
         CheckSet(set);
+        if (!voicesArriving) CheckClips(set);
+    }
+}
+
+// Looks again for the clips not found while the assets were arriving; once
+// they have all arrived, what is still not there is missing and said so.
+void RadioCalls::LoadLateVoiceClips() {
+    if (!voicesArriving) return;
+    voicesArriving = engine::Resources::AreAssetsArriving();
+    for (const VoiceSet& set : VOICE_SETS) {
+        std::vector<AudioClipPtr>& clips = this->*set.clips;
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (!clips[i] || clips[i]->IsEmpty()) clips[i] = engine::Resources::LoadAudioClip(VoicePath(set, i));
+        if (!voicesArriving) CheckClips(set);
     }
 }
 
 // The sets are a writer's data: say what is wrong once, and keep every call within its set.
 void RadioCalls::CheckSet(const VoiceSet& _set) {
     RadioCallData& data = this->*_set.data;
-    const std::vector<AudioClipPtr>& clips = this->*_set.clips;
     const size_t lines = data.radioCalls.size();
     const std::string name = _set.name;
     if (lines < _set.linesNeeded)
@@ -89,6 +106,12 @@ void RadioCalls::CheckSet(const VoiceSet& _set) {
             std::to_string(lines) + " English ones: its English text is shown");
         data.radioCalls_JP = data.radioCalls;
     }
+}
+
+void RadioCalls::CheckClips(const VoiceSet& _set) {
+    const std::vector<AudioClipPtr>& clips = this->*_set.clips;
+    const size_t lines = clips.size();
+    const std::string name = _set.name;
     const auto missing = std::count_if(clips.begin(), clips.end(), [](const AudioClipPtr& _c) { return !_c || _c->IsEmpty(); });
     if (missing > 0)
         Say(name + " is missing " + std::to_string(missing) + " of " + std::to_string(lines) + " voice clips");
@@ -117,6 +140,7 @@ void RadioCalls::Update() {
 }
 
 engine::Routine RadioCalls::PlayRadioQueue() {
+    LoadLateVoiceClips();
     const RadioCallQueue call = radioCallQueues.front();
     Say(engine::FixedText<64>("playing queue for ", GameMissions::GetMissionName(call.mission), call.finished ? " win" : ""));
     const VoiceSet& set = SetOf(call.mission, call.finished, call.extras);

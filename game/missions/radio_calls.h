@@ -12,8 +12,13 @@
 // a set with too few lines, a Japanese column that does not match the English
 // one (the set then shows its English text) or missing voice clips each give
 // one "[Radio] " line, and a call never reads past the end of its set.
+// Clips not found while the assets are still arriving (the browser fetches the
+// voices late) are looked for again when a call comes, so a call plays its
+// voice once it is there and until then shows its subtitle as a call with no
+// voice; they count as missing only once the assets have all arrived.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -77,10 +82,16 @@ private:
     struct VoiceSet;
     static const VoiceSet VOICE_SETS[];
     static const VoiceSet& SetOf(MissionType _mission, bool _finished, int _extras);
-    void LoadVoiceClips(const char* _languageFolder);
+    void LoadVoiceClips();
+    void LoadLateVoiceClips();
+    std::string VoicePath(const VoiceSet& _set, size_t _line) const;
     void CheckSet(const VoiceSet& _set);
+    void CheckClips(const VoiceSet& _set);
     engine::Routine PlayRadioQueue();
     void PlayRadioBreak();
 
     engine::Ref<engine::AudioSource> _radioAudio;
+    const char* voiceFolder = "en";
+    // Some clips were not found while the assets were still arriving.
+    bool voicesArriving = false;
 };
