@@ -42,6 +42,9 @@ public:
     virtual void StopAllVoices() = 0;
     // The clip's samples are going away: drop the device copy, stop its voices.
     virtual void ReleaseClip(uint64_t _clipId) = 0;
+    // Makes the device's copy of a loaded clip ahead of its first play, so that
+    // starting it in play uploads nothing.
+    virtual void PrepareClip(const AudioClip& /*_clip*/) {}
 
     // Diagnostics for tests and tools; the playback model never asks.
     // Voices handed out and not yet stopped / voices the hardware is sounding.

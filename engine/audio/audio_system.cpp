@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/services.h"
 #include "engine/scene/time.h"
 
@@ -46,6 +47,14 @@ void AudioSystem::Advance(double _unscaledDelta) {
 }
 
 void AudioSystem::SyncDevice() {
+    // Clips are loaded with the scene (and its first frame): the device takes
+    // its copies then, not when each is first played in the battle.
+    const ResourceCache& loaded = Services::Current().Resources();
+    if (static_cast<int>(loaded.clips.size()) != preparedClipCount_) {
+        preparedClipCount_ = static_cast<int>(loaded.clips.size());
+        for (const auto& [path, clip] : loaded.clips)
+            if (clip) device_->PrepareClip(*clip);
+    }
     for (size_t i = 0; i < sources_.size();) {
         AudioSource* source = sources_[i];
         source->SyncDevice(*device_);

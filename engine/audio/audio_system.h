@@ -54,6 +54,7 @@ private:
     std::unique_ptr<AudioDevice> device_;
     AudioMixer mixer_;
     std::vector<AudioSource*> sources_;
+    int preparedClipCount_ = 0;  // loaded clips when the device last took its copies
 };
 
 }  // namespace engine

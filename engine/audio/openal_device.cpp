@@ -43,6 +43,9 @@ public:
     void StopVoice(VoiceId _voice) override;
     void StopAllVoices() override;
     void ReleaseClip(uint64_t _clipId) override;
+    void PrepareClip(const AudioClip& _clip) override {
+        if (!_clip.IsEmpty()) GetBuffer(_clip);
+    }
     int GetBusyVoiceCount() const override;
     int GetSoundingVoiceCount() const override;
 
