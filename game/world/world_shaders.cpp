@@ -22,16 +22,40 @@ float FogAmount(float _distance) {
 }
 )";
 
-// The view ray through each corner of one screen-covering triangle, at the far plane.
+// A software rasteriser works out a pixel's uniform arithmetic (a product of
+// two colours, say) again for every pixel. So the vertex stages below work out
+// what depends on the material and the light alone and hand it to the pixels
+// as flat values, which cost them nothing; the pixels do only what varies.
+
+// The view ray through each corner of one screen-covering triangle, at the far
+// plane, and the sky's and sun's constants.
 const char* SKY_VERTEX = R"(
 uniform mat4 u_InvViewProj;
+uniform vec4 _TopColor;
+uniform vec4 _HorizonColor;
+uniform float _SunSize;
+uniform float _HaloStrength;
+uniform float _PanoramaTop;
+uniform float _SkyRot;
+uniform vec4 _SunColor;
 out vec3 v_Ray;
+flat out vec3 v_Rise;
+flat out vec2 v_Disc;
+flat out vec3 v_DiscColor;
+flat out vec3 v_HaloColor;
+flat out vec2 v_Panorama;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vec2 ndc = p * 2.0 - 1.0;
     vec4 farPoint = u_InvViewProj * vec4(ndc, 1.0, 1.0);
     vec4 nearPoint = u_InvViewProj * vec4(ndc, -1.0, 1.0);
     v_Ray = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    v_Rise = _TopColor.rgb - _HorizonColor.rgb;
+    // The disc's edge runs from 1 - 0.00012 size to 1 - 0.00006 size in the cosine to the sun.
+    v_Disc = vec2(1.0 - 0.00012 * _SunSize, 1.0 / max(0.00006 * _SunSize, 1e-7));
+    v_DiscColor = _SunColor.rgb * 3.0;
+    v_HaloColor = _SunColor.rgb * _HaloStrength;
+    v_Panorama = vec2(1.0 / max(_PanoramaTop, 0.001), _SkyRot / 360.0);
     gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
@@ -39,48 +63,48 @@ void main() {
 // A blue afternoon gradient, the panorama's distant cloud banks laid round the
 // horizon (turned by "_SkyRot" degrees), and the sun: a hard disc in a warm halo.
 // The panorama's rows are linear in the ray's height, which spares an asin.
+// "_SunDirection" comes normalised from the renderer.
 const char* SKY_FRAGMENT = R"(
 in vec3 v_Ray;
-uniform vec4 _TopColor;
+flat in vec3 v_Rise;
+flat in vec2 v_Disc;
+flat in vec3 v_DiscColor;
+flat in vec3 v_HaloColor;
+flat in vec2 v_Panorama;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
-uniform float _SunSize;
-uniform float _HaloStrength;
-uniform float _PanoramaTop;
 uniform sampler2D _SkyTex;
-uniform float _SkyRot;
 uniform vec4 _SunDirection;
-uniform vec4 _SunColor;
 out vec4 o_Color;
 void main() {
-    vec3 dir = normalize(v_Ray);
+    vec3 dir = v_Ray * inversesqrt(dot(v_Ray, v_Ray));
     float h = dir.y;
-    vec3 c = mix(_HorizonColor.rgb, _TopColor.rgb, sqrt(clamp(h, 0.0, 1.0)));
+    vec3 c = _HorizonColor.rgb + v_Rise * sqrt(clamp(h, 0.0, 1.0));
     c = mix(c, _BottomColor.rgb, clamp(-h * 6.0, 0.0, 1.0));
 #if SKY_PANORAMA
     float pseudo = dir.x / (abs(dir.x) + abs(dir.z) + 1e-5);
-    float u = fract((dir.z >= 0.0 ? pseudo : 2.0 * sign(dir.x) - pseudo) * 0.25 + _SkyRot / 360.0);
-    float v = clamp(h / _PanoramaTop, 0.0, 1.0);
+    float u = fract((dir.z >= 0.0 ? pseudo : 2.0 * sign(dir.x) - pseudo) * 0.25 + v_Panorama.y);
+    float v = clamp(h * v_Panorama.x, 0.0, 1.0);
     vec4 bank = texture(_SkyTex, vec2(u, v));
     c = mix(c, bank.rgb, bank.a);
 #endif
     // The halo is out of sight (under a two-hundredth) more than 53 degrees
     // from the sun, so the rest of the sky skips it.
-    float s = dot(dir, normalize(_SunDirection.xyz));
+    float s = dot(dir, _SunDirection.xyz);
     if (s > 0.6) {
         float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
-        float disc = smoothstep(1.0 - 0.00012 * _SunSize, 1.0 - 0.00006 * _SunSize, s);
-        c += _SunColor.rgb * (disc * 3.0 + (s8 * 0.12 + s64 * 0.35) * _HaloStrength);
+        float t = clamp((s - v_Disc.x) * v_Disc.y, 0.0, 1.0);
+        c += v_DiscColor * (t * t * (3.0 - 2.0 * t)) + v_HaloColor * (s8 * 0.12 + s64 * 0.35);
     }
     o_Color = vec4(c, 1.0);
 }
 )";
 
-// Per-vertex parts of the sea and the clouds, so the pixels (a software
-// rasteriser's whole cost) do the least: the texture coordinates, the vector
-// to the camera (linear over a triangle, so exact once a pixel normalises it),
-// the haze and how calm the waves look at that distance. Their meshes are fine
-// enough for the last two to vary linearly across a triangle.
+// Per-vertex parts of the sea and the clouds: the texture coordinates, the
+// vector to the camera (linear over a triangle, so exact once a pixel
+// normalises it), the haze and how calm the waves look at that distance, and
+// for the clouds their colours with the haze and the light in them. Their
+// meshes are fine enough for these to vary linearly across a triangle.
 const char* SURFACE_VERTEX = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 4) in mat4 a_Model;
@@ -89,34 +113,75 @@ uniform vec3 u_CameraPos;
 uniform vec4 _FogColor;
 uniform vec4 _FogParams;
 uniform vec4 _Time;
+uniform vec4 _SunColor;
+uniform vec4 _AmbientColor;
+#if OCEAN
 uniform float _WaveScale;
 uniform float _WaveStrength;
-uniform float _CloudSize;
-uniform vec4 _Wind;
+uniform vec4 _DeepColor;
+uniform vec4 _ReflectHorizon;
+uniform vec4 _ReflectZenith;
+uniform vec4 _FoamColor;
 out vec2 v_UV;
 out vec3 v_ToCamera;
 out float v_Haze;
 out float v_Calm;
 out float v_Lod;
+flat out vec3 v_WaterBase;
+flat out vec3 v_WaterLit;
+flat out vec3 v_SkyRise;
+flat out vec4 v_Foam;
+#else
+uniform float _CloudSize;
+uniform vec4 _CloudEdge;
+uniform vec4 _Wind;
+uniform vec4 _Color;
+uniform vec4 _ShadeColor;
+out vec2 v_UV;
+out vec3 v_Base;
+out vec3 v_Edge;
+out vec3 v_Fog;
+out float v_Alpha;
+flat out vec2 v_Cover;
+#endif
 void main() {
     vec4 world = a_Model * vec4(a_Position, 1.0);
-    v_ToCamera = u_CameraPos - world.xyz;
-    float dist = length(v_ToCamera);
+    vec3 toCamera = u_CameraPos - world.xyz;
+    float dist = length(toCamera);
     float haze = _FogParams.z < 0.5 ? 0.0 : clamp((dist - _FogParams.x) / max(_FogParams.y - _FogParams.x, 0.001), 0.0, 1.0);
-    v_Haze = haze * _FogColor.a;
+    haze *= _FogColor.a;
 #if OCEAN
+    v_ToCamera = toCamera;
+    v_Haze = haze;
     // The wave strength rides along, so the pixels scale the slopes once.
     v_Calm = _WaveStrength / (1.0 + dist * 0.0012);
     // The wave texture's mip level, worked out here rather than from each
     // pixel's derivatives: one pixel spans about dist / 330 world units (more
     // where the view grazes the sea), and the texture has 256 texels a tile.
-    float texelsPerPixel = dist * 0.003 * 256.0 / _WaveScale / max(abs(v_ToCamera.y) / max(dist, 1.0), 0.08);
+    float texelsPerPixel = dist * 0.003 * 256.0 / _WaveScale / max(abs(toCamera.y) / max(dist, 1.0), 0.08);
     v_Lod = log2(max(texelsPerPixel, 1.0));
     v_UV = world.xz / _WaveScale + _Time.x * vec2(0.011, 0.006);
+    // The water lit by the sky, and what the sun adds on a face turned to it.
+    vec3 lit = _DeepColor.rgb * _SunColor.rgb;
+    v_WaterBase = _DeepColor.rgb * _AmbientColor.rgb + lit * 0.35;
+    v_WaterLit = lit * 0.65;
+    v_SkyRise = _ReflectZenith.rgb - _ReflectHorizon.rgb;
+    v_Foam = vec4(_FoamColor.rgb, _FoamColor.a);
 #else
-    v_Calm = 0.0;
-    v_Lod = 0.0;
+    // Tops seen from above are the cloud's colour; undersides seen from below
+    // shade towards grey, the more so where the cloud is thick (the pixel's
+    // cover a): mix(shade, colour, 0.75 - 0.4 a) = base + a edge.
+    vec3 light = (_AmbientColor.rgb + _SunColor.rgb * 0.75) * (1.0 - haze);
+    bool below = toCamera.y < 0.0;
+    vec3 span = _Color.rgb - _ShadeColor.rgb;
+    v_Base = (below ? _ShadeColor.rgb + span * 0.75 : _Color.rgb) * light;
+    v_Edge = (below ? span * -0.4 : vec3(0.0)) * light;
+    v_Fog = _FogColor.rgb * haze;
+    // The layer fades out into the haze.
+    v_Alpha = _Color.a * (1.0 - haze * haze);
     v_UV = (world.xz + _Wind.xy * _Time.x) / max(_CloudSize, 1.0);
+    // Where the edge starts, and one over its width.
+    v_Cover = vec2(_CloudEdge.x, 1.0 / max(_CloudEdge.y - _CloudEdge.x, 0.001));
 #endif
     gl_Position = u_ViewProj * world;
 }
@@ -132,15 +197,15 @@ in vec3 v_ToCamera;
 in float v_Haze;
 in float v_Calm;
 in float v_Lod;
+flat in vec3 v_WaterBase;
+flat in vec3 v_WaterLit;
+flat in vec3 v_SkyRise;
+flat in vec4 v_Foam;
 uniform sampler2D _WaveTex;
-uniform vec4 _DeepColor;
 uniform vec4 _ReflectHorizon;
-uniform vec4 _ReflectZenith;
-uniform vec4 _FoamColor;
 uniform float _Sparkle;
 uniform vec4 _SunDirection;
 uniform vec4 _SunColor;
-uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
     vec4 w = textureLod(_WaveTex, v_UV, v_Lod);
@@ -158,10 +223,9 @@ void main() {
     float fresnel = 0.03 + 0.97 * f2 * f2 * f;
     // The reflection r = 2(n.v)n - v: its height picks the sky it mirrors.
     float reflectedHeight = 2.0 * nv * ny - view.y;
-    vec3 sky = mix(_ReflectHorizon.rgb, _ReflectZenith.rgb, clamp(reflectedHeight * 2.5, 0.0, 1.0));
-    vec3 lit = _DeepColor.rgb * _SunColor.rgb;
-    vec3 water = _DeepColor.rgb * _AmbientColor.rgb + lit * (0.35 + 0.65 * max(ns, 0.0));
-    water = mix(water, _FoamColor.rgb, w.b * _FoamColor.a);
+    vec3 sky = _ReflectHorizon.rgb + v_SkyRise * clamp(reflectedHeight * 2.5, 0.0, 1.0);
+    vec3 water = v_WaterBase + v_WaterLit * max(ns, 0.0);
+    water = mix(water, v_Foam.rgb, w.b * v_Foam.a);
     vec3 c = mix(water, sky, fresnel);
     // Glints only where the reflection points near the sun (0.8^32 is already
     // below a thousandth), so most of the sea skips the powers.
@@ -183,14 +247,12 @@ void main() {
 // both builds read the texture once.
 const char* CLOUD_FRAGMENT = R"(
 in vec2 v_UV;
-in vec3 v_ToCamera;
-in float v_Haze;
+in vec3 v_Base;
+in vec3 v_Edge;
+in vec3 v_Fog;
+in float v_Alpha;
+flat in vec2 v_Cover;
 uniform sampler2D _CloudTex;
-uniform vec4 _CloudEdge;
-uniform vec4 _Color;
-uniform vec4 _ShadeColor;
-uniform vec4 _SunColor;
-uniform vec4 _AmbientColor;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(_CloudTex, v_UV);
@@ -201,13 +263,11 @@ void main() {
     float cover = t.r;
     float light = 0.6 + 0.4 * t.r;
 #endif
-    float a = smoothstep(_CloudEdge.x, max(_CloudEdge.y, _CloudEdge.x + 0.001), cover);
+    float a = clamp((cover - v_Cover.x) * v_Cover.y, 0.0, 1.0);
     // Clear sky between the clouds: no colour to work out and nothing to blend.
     if (a <= 0.0) discard;
-    vec3 top = _Color.rgb * light;
-    vec3 under = mix(_ShadeColor.rgb, _Color.rgb, 0.35 + 0.4 * (1.0 - a)) * light;
-    vec3 c = (v_ToCamera.y < 0.0 ? under : top) * (_AmbientColor.rgb + _SunColor.rgb * 0.75);
-    o_Color = vec4(mix(c, _FogColor.rgb, v_Haze), a * _Color.a * (1.0 - v_Haze * v_Haze));
+    a = a * a * (3.0 - 2.0 * a);
+    o_Color = vec4((v_Base + v_Edge * a) * light + v_Fog, a * v_Alpha);
 }
 )";
 
