@@ -88,7 +88,11 @@ int CheckShaders() {
         BackendConfig config;
         config.width = 64;
         config.height = 64;
-        if (!backend.Open(config)) {
+        // Under a busy X server a second context right after the first one
+        // closed is now and then refused: a refusal is tried again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) opened = backend.Open(config);
+        if (!opened) {
             std::printf("no %s context\n", kind);
             ++failures;
             continue;
