@@ -15,8 +15,10 @@
 //   not fetched yet, fetched once, in the background.
 // - A new build: its worker installs in the background while the old one
 //   serves the running game, taking unchanged files from the old cache and
-//   only the changed ones from the network. It waits; the page hands over to it
-//   the next time it opens, before the game starts (no reload mid-game).
+//   only the changed ones from the network. It waits: the next time the page
+//   opens it asks this worker to take over before the game starts, and at the
+//   latest it takes over once no page of the old build is open (no reload
+//   mid-game).
 'use strict';
 
 const BUILD = {"version": "unbuilt", "files": {}};  // written by the site finishing step

@@ -3,12 +3,16 @@
 // switched off in the settings; a battle started, the guns fired by holding a
 // finger on the screen, the match lost and its credits paid; a reload that
 // finds the settings and the credits kept; then the network cut and a reload
-// that starts the game from the service worker's copy. On the way: the page
+// that starts the game from the service worker's copy; a new build served,
+// which the game is when next opened. On the way: the page
 // pauses while hidden, nothing is downloaded twice, and a failed download says
 // so on the loading screen. Screenshots go to the folder given; each must show
 // a picture, not one flat colour.
-//   node e2e.js SITE_FOLDER SHOT_FOLDER
+// The site folder is changed on the way: give it a copy.
+//   node e2e.js SITE_COPY SHOT_FOLDER
 'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const b = require('./browser');
 
@@ -20,6 +24,9 @@ const CONTROL_TILT = [640, 420];
 const MENU_SETTINGS = [258, 452];
 const SETTINGS_AUTO_FIRE = [380, 390];
 const SETTINGS_BACK = [722, 170];
+const SETTINGS_COMFORT = [486, 170];
+const COMFORT_BATTERY_SAVER = [786, 530];
+const COMFORT_BACK = [722, 170];
 const MENU_START = [258, 210];
 const SCREEN_MIDDLE = [640, 400];
 
@@ -88,9 +95,10 @@ async function waitForStored(page, key, wanted) {
   throw new Error(`${key} was never stored as ${wanted}; IndexedDB holds:\n` + await storedSettings(page));
 }
 
-// Before the page's scripts: the program's arguments, and a record of every
-// sound the page starts (emscripten's OpenAL plays each through a Web Audio
-// buffer source), so the test can hear the guns.
+// Before the page's scripts: the program's arguments; a record of every sound
+// the page starts (emscripten's OpenAL plays each through a Web Audio buffer
+// source), so the test can hear the guns; and a count of animation frames
+// with and without WebGL drawing.
 function instrument(page) {
   return page.addInitScript(({ args }) => {
     let module;
@@ -105,6 +113,18 @@ function instrument(page) {
       if (this.buffer) window.soundsStarted.push(this.buffer.length);
       return start.apply(this, a);
     };
+    window.animationFrames = { drawn: 0, undrawn: 0 };
+    let drew = false;
+    for (const name of ['clear', 'drawArrays', 'drawElements', 'drawElementsInstanced', 'blitFramebuffer']) {
+      const draw = WebGL2RenderingContext.prototype[name];
+      WebGL2RenderingContext.prototype[name] = function(...a) { drew = true; return draw.apply(this, a); };
+    }
+    const count = () => {
+      window.animationFrames[drew ? 'drawn' : 'undrawn']++;
+      drew = false;
+      requestAnimationFrame(count);
+    };
+    requestAnimationFrame(count);
   }, { args: ['--end-after', String(MATCH_SECONDS)] });
 }
 
@@ -177,6 +197,34 @@ async function checkPauseWhenHidden(page) {
   console.log('e2e: no frames while hidden; running again once shown');
 }
 
+// With the battery saver's lower frame rate, the frames the game leaves
+// undrawn make no WebGL call at all, so the browser keeps the last picture up
+// and composites nothing new: the web's way of not presenting a frame.
+async function checkUndrawnFramesDrawNothing(page) {
+  const countFrames = async () => {
+    await page.evaluate(() => { window.animationFrames = { drawn: 0, undrawn: 0, since: performance.now() }; });
+    await b.waitFrames(page, 120);
+    return page.evaluate(() => ({ ...window.animationFrames, seconds: (performance.now() - window.animationFrames.since) / 1000 }));
+  };
+  await tap(page, SETTINGS_COMFORT);
+  await b.waitFrames(page, 30);
+  const full = await countFrames();
+  await tap(page, COMFORT_BATTERY_SAVER);
+  await waitForStored(page, 'BATTERY_SAVER', 1);
+  const saver = await countFrames();
+  await tap(page, COMFORT_BATTERY_SAVER);
+  await waitForStored(page, 'BATTERY_SAVER', 0);
+  await tap(page, COMFORT_BACK);
+  await b.waitFrames(page, 30);
+  // A slow machine may offer no more than 30 animation frames a second, all
+  // of them drawn; what must never be is more drawing than the cap allows.
+  const drawnPerSecond = saver.drawn / saver.seconds;
+  if (full.undrawn > 2 || drawnPerSecond > 33)
+    throw new Error(`frames without drawing: ${JSON.stringify(full)} at full rate, ${JSON.stringify(saver)} with the battery saver`);
+  console.log(`e2e: battery saver: ${Math.round(drawnPerSecond)} drawn frames a second, ` +
+              `${saver.undrawn} of ${saver.drawn + saver.undrawn} animation frames drew nothing`);
+}
+
 async function playToCredits(page, log) {
   await tap(page, CONTROL_TILT);
   await waitForStored(page, 'CONTROL_TYPE', 1);
@@ -186,6 +234,7 @@ async function playToCredits(page, log) {
 
   await tap(page, MENU_SETTINGS);
   await b.waitFrames(page, 30);
+  await checkUndrawnFramesDrawNothing(page);
   await tap(page, SETTINGS_AUTO_FIRE);
   await waitForStored(page, 'AUTO_FIRE_VALUE', 0);
   await tap(page, SETTINGS_BACK);
@@ -232,6 +281,41 @@ function checkSingleDownloads(requests) {
   if (twice.length) throw new Error('downloaded more than once on the first visit: ' + twice.join(', '));
   const bytes = requests.reduce((sum, r) => sum + r.bytes, 0);
   console.log(`e2e: first visit: ${requests.length} requests, ${(bytes / 1e6).toFixed(2)} MB, each file once`);
+}
+
+// A new build (one page changed) is fetched in the background while the old
+// one plays: only what changed comes over the network. Opened again, the game
+// is the new build, and the old cache is gone.
+async function checkNewBuildTakesOver(context, page, server) {
+  fs.appendFileSync(path.join(site, 'privacy', 'index.html'), '\n<!-- the next build -->\n');
+  execFileSync('python3', [path.join(b.ROOT, 'scripts', 'web_finish_site.py'), site, path.join(b.ROOT, 'build')]);
+  const before = server.requests.length;
+  await page.reload();
+  await b.waitForFirstFrame(page);
+  const newWorkerWaits = () => page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting);
+  const limit = (await b.gameFrame(page)) + FRAMES.menu;
+  while (!(await newWorkerWaits()) && (await b.gameFrame(page)) < limit) await b.waitFrames(page, 10);
+  if (!(await newWorkerWaits())) throw new Error('the new build never installed');
+  const fetched = server.requests.slice(before).filter((r) => r.status === 200).map((r) => r.path);
+  if (!fetched.includes('/privacy/index.html') || fetched.includes('/game.data'))
+    throw new Error('the new build fetched ' + fetched.join(', '));
+
+  // The player closes the game and opens it again: the new build starts.
+  await page.close();
+  const reopened = await context.newPage();
+  await reopened.goto(server.url);
+  let state = null;
+  for (let tries = 0; tries < 600 && !(state && state.ready); ++tries) {
+    state = await reopened.evaluate(async () => ({
+      ready: typeof Module !== 'undefined' && Module.firstFrameMs > 0 && !!navigator.serviceWorker.controller,
+      newPage: (await (await fetch('privacy/index.html')).text()).includes('the next build'),
+      caches: (await caches.keys()).filter((k) => k.startsWith('velmora-')).length,
+    })).catch(() => null);  // the page went away mid-look: it is loading again
+    await reopened.waitForTimeout(100);
+  }
+  if (!state || !state.ready || !state.newPage || state.caches !== 1)
+    throw new Error('after the new build took over: ' + JSON.stringify(state));
+  console.log('e2e: a new build installed in the background (' + fetched.join(', ') + ') and took over when the game was opened again');
 }
 
 async function checkFailedDownload(browser, url) {
@@ -282,6 +366,7 @@ async function main() {
     if (!offlinePage || !offlinePage.fromServiceWorker()) throw new Error('the offline page did not come from the service worker');
     console.log('e2e: started with the network off, from the service worker');
     await context.setOffline(false);
+    await checkNewBuildTakesOver(context, page, server);
 
     await checkFailedDownload(browser, server.url);
     const errors = log.filter((l) => l.startsWith('page error'));
