@@ -85,17 +85,22 @@ struct Layer {
 };
 
 // The highest sample of the layers summed into one channel over `_seconds`,
-// as the sound device adds them, at the clips' own rate (all share one).
+// as the sound device adds them: at the highest rate among the clips, each
+// clip read at its own rate (the nearest sample; the music has a lower rate).
 float MixedPeak(const std::vector<Layer>& _layers, double _seconds) {
-    const int rate = _layers.front().clip->GetFrequency();
+    int rate = 0;
+    for (const Layer& layer : _layers) {
+        EXPECT_EQ(layer.clip->GetChannels(), 1) << layer.clip->GetName();
+        rate = std::max(rate, layer.clip->GetFrequency());
+    }
     const auto count = static_cast<size_t>(_seconds * rate);
     float peak = 0.0f;
     for (size_t i = 0; i < count; ++i) {
+        const double time = static_cast<double>(i) / rate;
         float sum = 0.0f;
         for (const Layer& layer : _layers) {
-            EXPECT_TRUE(layer.clip->GetChannels() == 1 && layer.clip->GetFrequency() == rate) << layer.clip->GetName();
             const std::vector<int16_t>& data = layer.clip->GetData();
-            size_t at = static_cast<size_t>(layer.start * rate) + i;
+            size_t at = static_cast<size_t>((layer.start + time) * layer.clip->GetFrequency());
             if (layer.loop) at %= data.size();
             if (at < data.size()) sum += layer.gain * static_cast<float>(data[at]) / 32768.0f;
         }

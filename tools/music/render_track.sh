@@ -14,11 +14,14 @@ soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
 target_rms_db=-19     # the common loudness of every track
 ceiling_db=-1.5       # peak before encoding; the decoded Ogg stays below -1 dBFS
 fade_seconds=3        # over the ring of the last chord
-# Quality 1 (about 55 kbit/s mono): the whole game must stay under 8 MB for a
-# phone. Its spectrogram keeps every harmonic line of quality 3 and only thins
-# the quiet floor between them (-60 dB and below, 3-5 kHz); at 0 holes open in
-# that band under held notes, the start of swirl.
+# Quality 1 (about 50 kbit/s mono) at 32 kHz: the whole game must stay under
+# 8 MB for a phone. Its spectrogram keeps every harmonic line of quality 3 and
+# only thins the quiet floor between them (-60 dB and below, 3-5 kHz); at 0
+# holes open in that band under held notes, the start of swirl. At 32 kHz the
+# encoder keeps everything up to 13 kHz, and what lies above holds less than
+# -60 dB of the tracks' sound; the files are 7 % smaller than at 44.1 kHz.
 ogg_quality=1
+sample_rate=32000
 
 name=$(basename "$score" .abc)
 mkdir -p "$work" "$(dirname "$out")"
@@ -53,7 +56,7 @@ peak=$(level "$pressed" "Pk lev dB")
 gain=$(awk -v t="$target_rms_db" -v r="$rms" -v c="$ceiling_db" -v p="$peak" \
   'BEGIN { g = t - r; if (p + g > c) g = c - p; printf "%.2f", g }')
 
-sox -V1 -R "$pressed" -b 16 "$final" gain "$gain" fade t 0 -0 "$fade_seconds" dither -s
+sox -V1 -R "$pressed" -b 16 "$final" gain "$gain" fade t 0 -0 "$fade_seconds" rate -v "$sample_rate" dither -s
 
 # A fixed stream serial per track name keeps the Ogg file reproducible.
 serial=$(cksum <<<"$name" | cut -d' ' -f1)
