@@ -319,20 +319,19 @@ void main() {
 }
 )";
 
-// Doubles the size back with a tent of nine reads, so the glow has no blocks.
+// Doubles the size back with a tent over the nine texels round the pixel, so
+// the glow has no blocks: four filtered reads half a texel off on the
+// diagonals weigh those texels 1-2-1 by 1-2-1, as nine reads would.
 const char* BLOOM_UP_FRAGMENT = R"(
 in vec2 v_UV;
 uniform sampler2D _MainTex;
 uniform vec4 u_MainTexelSize;
 out vec4 o_Color;
 void main() {
-    vec2 o = u_MainTexelSize.xy;
-    vec3 b = texture(_MainTex, v_UV).rgb * 4.0;
-    b += (texture(_MainTex, v_UV + vec2(o.x, 0.0)).rgb + texture(_MainTex, v_UV - vec2(o.x, 0.0)).rgb +
-          texture(_MainTex, v_UV + vec2(0.0, o.y)).rgb + texture(_MainTex, v_UV - vec2(0.0, o.y)).rgb) * 2.0;
-    b += texture(_MainTex, v_UV + o).rgb + texture(_MainTex, v_UV - o).rgb +
-         texture(_MainTex, v_UV + vec2(o.x, -o.y)).rgb + texture(_MainTex, v_UV + vec2(-o.x, o.y)).rgb;
-    o_Color = vec4(b / 16.0, 1.0);
+    vec2 o = u_MainTexelSize.xy * 0.5;
+    vec3 b = texture(_MainTex, v_UV + o).rgb + texture(_MainTex, v_UV - o).rgb +
+             texture(_MainTex, v_UV + vec2(o.x, -o.y)).rgb + texture(_MainTex, v_UV + vec2(-o.x, o.y)).rgb;
+    o_Color = vec4(b * 0.25, 1.0);
 }
 )";
 
