@@ -9,8 +9,9 @@
 //   Start    once, before the first FixedUpdate or Update, whichever comes first;
 //   OnDisable when the component or its object is disabled;
 //   OnDestroy when the component is destroyed (scene unload included).
-// Before any of these, ReserveForPlay runs once, whether the object is active or
-// not: when the scene's build ends, or when the component is cloned.
+// Components built with the scene or cloned get ReserveForPlay once before any
+// of these, whether their object is active or not (at the build's end, or as the
+// clone is made); one added to a live scene takes its storage at Awake instead.
 // Order among components is creation order. Nothing here touches physics,
 // rendering or audio: those modules attach their own components.
 //
