@@ -114,6 +114,16 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
             print("serve: " + format % args, file=sys.stderr, flush=True)
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser that closes a connection mid-download (a reload, a closed
+        # tab) is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError)):
+            super().handle_error(request, client_address)
+
+
 def lan_address():
     """The address this machine has on the network its default route leads to
     (a UDP socket is only pointed there; nothing is sent)."""
@@ -155,7 +165,7 @@ def main():
 
     SiteHandler.site = os.path.abspath(args.site)
     bind = args.bind or ("0.0.0.0" if args.https else "127.0.0.1")
-    server = http.server.ThreadingHTTPServer((bind, args.port), SiteHandler)
+    server = SiteServer((bind, args.port), SiteHandler)
     port = server.server_address[1]
     if args.https:
         address = lan_address()

@@ -26,6 +26,9 @@ const BUILD = {"version": "unbuilt", "files": {}};  // written by the site finis
 const CACHE_PREFIX = 'velmora-';
 const CACHE_NAME = CACHE_PREFIX + BUILD.version;
 const HASH_HEADER = 'X-Velmora-Sha256';
+// Copies being kept as they pass to the page, by file: "complete" waits for
+// them rather than fetching the same file a second time.
+const keeping = new Map();
 
 function fileUrl(file) { return new URL(file, self.registration.scope).href; }
 
@@ -79,6 +82,7 @@ async function fromEarlierBuild(names, file) {
 async function fetchMissing(cache) {
   let missing = 0;
   for (const file of Object.keys(BUILD.files)) {
+    if (keeping.has(file)) await keeping.get(file);
     if (await hasCurrent(cache, file)) continue;
     const response = await fetch(fileUrl(file), { cache: 'no-cache' }).catch(() => null);
     if (!(await keep(cache, file, response))) ++missing;
@@ -131,7 +135,11 @@ self.addEventListener('fetch', (event) => {
     if (cached) return cached;
     const response = await fetch(event.request);
     // The page reads the response as it streams in; a copy goes to the cache.
-    if (response.ok) event.waitUntil(keep(cache, file, response.clone()));
+    if (response.ok && !keeping.has(file)) {
+      const kept = keep(cache, file, response.clone()).catch(() => false).finally(() => keeping.delete(file));
+      keeping.set(file, kept);
+      event.waitUntil(kept);
+    }
     return response;
   })());
 });
