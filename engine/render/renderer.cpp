@@ -111,9 +111,10 @@ Mesh* MakeWarmUpQuad(std::unique_ptr<Mesh>& _quad) {
 
 }  // namespace
 
-// Every material the scene holds, pooled objects' and image effects' included,
-// drawn once into each kind of target a frame can use. Runs at the scene's
-// first frame, once its pools are filled.
+// Every material the scene holds, pooled objects' and image effects' included
+// (those switched on later in play too), drawn once into each kind of target a
+// frame can use, and the window copied once as an effect that reads it would.
+// Runs at the scene's first frame, once its pools are filled.
 void Renderer::WarmUpDraws() {
     warmUpPending_ = false;
     Scene* scene = Engine::Exists() ? Engine::Get().GetScene() : nullptr;
@@ -132,9 +133,19 @@ void Renderer::WarmUpDraws() {
     }
     WarmUpDraws(direct_ ? window_.get() : screen_);
     WarmUpDraws(OtherScreen(screen_));
-    for (Component* c : scene->GetComponents())
-        if (auto* effect = dynamic_cast<ImageEffectBase*>(c); effect && effect->IsActiveAndEnabled() && effect->CheckSupport())
-            if (Material* m = effect->GetMaterial()) Gpu().Blit(&screen_->GetColorTexture(), *OtherScreen(screen_), *m);
+    Texture& picture = screen_->GetColorTexture();
+    for (Component* c : scene->GetComponents()) {
+        // An effect whose shader is unusable says so itself, once, at its start.
+        auto* effect = dynamic_cast<ImageEffectBase*>(c);
+        const Shader* shader = effect ? Shader::FindRegistered(effect->GetShaderName()) : nullptr;
+        if (!shader || shader->IsFailed()) continue;
+        if (Material* m = effect->GetMaterial()) {
+            Gpu().Blit(&picture, *OtherScreen(screen_), *m);
+            if (window_) Gpu().Blit(&picture, *window_, *m);
+        }
+    }
+    if (window_ && window_->GetWidth() == screen_->GetWidth() && window_->GetHeight() == screen_->GetHeight())
+        Gpu().CopyWindowTo(*OtherScreen(screen_));
     commands_.clear();
     instances_.clear();
 }
