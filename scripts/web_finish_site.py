@@ -3,7 +3,7 @@
 
 1. adds the web app manifest and the home-screen icons, drawn from the game's
    own models by the desktop build's velmora_web_icons (on a virtual display
-   when there is none);
+   when there is none), their pixel data packed again at zlib's best;
 2. keeps a NAME.gz beside every file that gzip makes clearly smaller, for the
    server to send to browsers that accept it (web/serve.py);
 3. writes the service worker with the list of every file and the SHA-256 of
@@ -16,8 +16,10 @@ import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WEB = os.path.join(ROOT, "web")
@@ -45,6 +47,31 @@ def draw_icons(site, desktop_build):
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             sys.exit("web_finish_site: %s could not be drawn:\n%s" % (name, run.stdout))
+        repack_png(os.path.join(site, name))
+
+
+def repack_png(path):
+    """Packs a PNG's pixel data again at zlib's best level: the screenshot
+    writer favours speed, and the icons are a good part of the download. The
+    filtered rows, and so every pixel, stay as they are."""
+    with open(path, "rb") as f:
+        data = f.read()
+    signature, chunks, at = data[:8], [], 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.append((kind, data[at + 8:at + 8 + length]))
+        at += 12 + length
+    pixels = zlib.compress(zlib.decompress(b"".join(c for k, c in chunks if k == b"IDAT")), 9)
+    out = [signature]
+    for kind, content in chunks:
+        if kind == b"IDAT":
+            if pixels is None:
+                continue
+            content, pixels = pixels, None
+        out.append(struct.pack(">I4s", len(content), kind) + content +
+                   struct.pack(">I", zlib.crc32(kind + content)))
+    with open(path, "wb") as f:
+        f.write(b"".join(out))
 
 
 def site_files(site):

@@ -318,6 +318,28 @@ async function checkNewBuildTakesOver(context, page, server) {
   console.log('e2e: a new build installed in the background (' + fetched.join(', ') + ') and took over when the game was opened again');
 }
 
+// The page's manifest installs it full screen in landscape, with icons that
+// decode at the sizes it gives (192, 512 and a maskable 512).
+async function checkManifest(page) {
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const m = await (await fetch(link.href)).json();
+    for (const icon of m.icons) {
+      const img = new Image();
+      img.src = new URL(icon.src, link.href).href;
+      await img.decode();
+      icon.decoded = img.naturalWidth + 'x' + img.naturalHeight;
+    }
+    return m;
+  });
+  const purposes = manifest.icons.map((i) => `${i.decoded} ${i.purpose}`).sort().join(', ');
+  const wanted = '192x192 any, 512x512 any, 512x512 maskable';
+  if (manifest.display !== 'fullscreen' || manifest.orientation !== 'landscape' || purposes !== wanted ||
+      manifest.icons.some((i) => i.decoded !== i.sizes))
+    throw new Error('the manifest reads ' + JSON.stringify(manifest));
+  console.log('e2e: manifest: ' + purposes);
+}
+
 async function checkFailedDownload(browser, url) {
   const context = await browser.newContext({ viewport: b.VIEWPORT, serviceWorkers: 'block' });
   const page = await context.newPage();
@@ -343,6 +365,7 @@ async function main() {
     await b.waitForFirstFrame(page);
     await b.waitFrames(page, FRAMES.settle);
     await shoot(page, 'start.png');
+    await checkManifest(page);
 
     await tap(page, TAP_TO_START);
     await b.waitForLog(page, log, '[MusicPlayer]', FRAMES.menu);
