@@ -13,6 +13,7 @@
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const b = require('./browser');
 
@@ -318,6 +319,33 @@ async function checkNewBuildTakesOver(context, page, server) {
   console.log('e2e: a new build installed in the background (' + fetched.join(', ') + ') and took over when the game was opened again');
 }
 
+function get(url, rawPath, headers = {}) {
+  return new Promise((done, fail) => {
+    const { hostname, port } = new URL(url);
+    http.get({ hostname, port, path: rawPath, headers }, (res) => {
+      res.resume();
+      res.on('end', () => done(res));
+    }).on('error', fail);
+  });
+}
+
+// What browsers are strict about, and what must never be served.
+async function checkServer(url) {
+  const wasm = await get(url, '/game.wasm', { 'Accept-Encoding': 'gzip, br' });
+  const plain = await get(url, '/game.wasm');
+  const cases = [
+    ['wasm type', wasm.headers['content-type'], 'application/wasm'],
+    ['wasm gzipped', wasm.headers['content-encoding'], 'gzip'],
+    ['no gzip unasked', plain.headers['content-encoding'], undefined],
+    ['manifest type', (await get(url, '/manifest.webmanifest')).headers['content-type'], 'application/manifest+json'],
+  ];
+  for (const rawPath of ['/../serve.py', '/%2e%2e/serve.py', '/game.wasm.gz', '/icons/', '/privacy/../../e2e/e2e.js'])
+    cases.push([rawPath, (await get(url, rawPath)).statusCode, 404]);
+  const wrong = cases.filter(([, got, wanted]) => got !== wanted);
+  if (wrong.length) throw new Error('the server: ' + wrong.map(([what, got, wanted]) => `${what}: ${got}, not ${wanted}`).join('; '));
+  console.log('e2e: server: types, gzip and refusals as they should be');
+}
+
 // The page's manifest installs it full screen in landscape, with icons that
 // decode at the sizes it gives (192, 512 and a maskable 512).
 async function checkManifest(page) {
@@ -357,6 +385,8 @@ async function main() {
   const server = await b.startServer(site);
   const browser = await b.launchBrowser();
   try {
+    await checkServer(server.url);
+    server.requests.length = 0;  // the first visit starts here
     const context = await browser.newContext({ viewport: b.VIEWPORT, hasTouch: true });
     const page = await context.newPage();
     const log = b.collectLog(page);
