@@ -6,6 +6,9 @@
 #   web: fps=<n> first_frame_ms=<n> bundle_mb=<total> bundle_gz_mb=<compressed>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/web_build.sh >/dev/null
+# The build's own chatter stays out of the figures; shown only when it fails.
+build_log=$(mktemp "${TMPDIR:-/tmp}/velmora-measure-build.XXXXXX")
+trap 'rm -f "$build_log"' EXIT
+scripts/web_build.sh >"$build_log" 2>&1 || { cat "$build_log"; exit 1; }
 npm ci --prefix web/e2e --no-audit --no-fund --silent
 node web/e2e/measure.js build-web/site
