@@ -221,6 +221,29 @@ TEST(Allocations, PooledObjectsEnabledInPlayTakeNothingFromTheHeap) {
     EXPECT_EQ(made, 0);
 }
 
+// The match's end sets keys the store has never held (the highest score, the
+// advert flag) and saves them: into a real file, atomically, with no heap.
+TEST(Allocations, SettingsSetForTheFirstTimeAndSavedToAFileTakeNothingFromTheHeap) {
+    SKIP_WITHOUT_COUNTING();
+    Log::SetEcho(false);
+    Engine engine;
+    AssetsFolder folder("alloc_settings");
+    PlayerPrefs::OpenFile(folder.Path() + "/settings_of_a_long_file_name.prefs");
+    PlayerPrefs::SetInt("CREDITS", 120);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const long long made = AllocationsIn([] {
+        const char* firstTimeKeys[] = {"SHOW_AD", "HIGHEST_SCORE", "A_KEY_OF_TWENTY_NINE_LETTERS"};
+        for (const char* key : firstTimeKeys) {
+            PlayerPrefs::SetInt(key, 1);
+            PlayerPrefs::SetInt("CREDITS", PlayerPrefs::GetInt("CREDITS") + 47);
+            EXPECT_TRUE(PlayerPrefs::Save());
+        }
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(PlayerPrefs::GetWriteCount(), 4);
+    PlayerPrefs::Close();
+}
+
 // The radio's queue, its routine and its log line, called from a living battle.
 TEST(Allocations, RadioCallsInPlayTakeNothingFromTheHeap) {
     SKIP_WITHOUT_COUNTING();
