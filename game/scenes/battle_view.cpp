@@ -59,6 +59,10 @@ struct CameraTuning {
     float farClip = 9000.0f;
     float rainSpeed = 1.0f;
     float rainDistortion = 0.6f;
+    // The quality level's bloom takes the bright parts at an eighth of the
+    // screen's size: the glow is soft anyway, and a software rasteriser
+    // blurs a quarter of the pixels of a quarter-size take.
+    int bloomDownsample = 3;
 };
 
 struct LensDirtTuning {
@@ -352,7 +356,9 @@ void BuildCamera(Scene& _scene, float _flightHeight) {
     rain->speed = CHASE_CAMERA.rainSpeed;
     rain->distortion = CHASE_CAMERA.rainDistortion;
     rain->SetEnabled(false);
-    object->AddComponent<engine::Bloom>()->SetEnabled(false);
+    engine::Bloom* bloom = object->AddComponent<engine::Bloom>();
+    bloom->downsample = CHASE_CAMERA.bloomDownsample;
+    bloom->SetEnabled(false);
     CameraControl* control = object->AddComponent<CameraControl>();
     control->playerPosOffset = CHASE_CAMERA.playerPosOffset;
     control->camPosOffset = CHASE_CAMERA.camPosOffset;
