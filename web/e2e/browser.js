@@ -87,6 +87,14 @@ async function waitForLog(page, log, text, frames, from = 0) {
   }
 }
 
+// The start screen takes a tap only once its panel has faded in, 1.25 s of
+// game time after the first frame; 150 frames leave room for a frame rate
+// above 60 (each frame then advances the clock by less).
+const START_PROMPT_FRAMES = 150;
+async function waitForStartPrompt(page) {
+  await waitFrames(page, START_PROMPT_FRAMES);
+}
+
 // The page's loading screen is gone once the game has drawn its first frame.
 async function waitForFirstFrame(page) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrameMs > 0, null,
@@ -94,4 +102,4 @@ async function waitForFirstFrame(page) {
 }
 
 module.exports = { ROOT, VIEWPORT, startServer, launchBrowser, collectLog, gameFrame, waitFrames, waitForLog,
-                   waitForFirstFrame };
+                   waitForFirstFrame, waitForStartPrompt };

@@ -397,6 +397,7 @@ async function main() {
     await shoot(page, 'start.png');
     await checkManifest(page);
 
+    await b.waitForStartPrompt(page);
     await tap(page, TAP_TO_START);
     await b.waitForLog(page, log, '[MusicPlayer]', FRAMES.menu);
     await b.waitFrames(page, FRAMES.settle);

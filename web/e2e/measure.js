@@ -75,7 +75,7 @@ async function battleFps(browser, url) {
   const log = b.collectLog(page);
   await page.goto(url);
   await b.waitForFirstFrame(page);
-  await b.waitFrames(page, 60);
+  await b.waitForStartPrompt(page);
   await page.touchscreen.tap(...TAP_TO_START);
   await b.waitForLog(page, log, '[MusicPlayer]', 900);
   await b.waitFrames(page, 60);
