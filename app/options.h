@@ -37,6 +37,9 @@ struct Options {
     // in a window too it steps fixed 1/60 s frames, takes its input from the
     // script alone and keeps settings in memory unless --prefs names a file.
     bool IsToolRun() const { return !inputFile.empty() || seconds >= 0 || !screenshot.empty(); }
+    // Tool runs, benchmarks and soaks measure the game; none of them may spend
+    // or overwrite the player's credits and settings.
+    bool KeepsSettingsInMemory() const { return IsToolRun() || benchSeconds >= 0 || soak; }
 };
 
 // False with a message for a malformed command line.

@@ -82,12 +82,12 @@ std::unique_ptr<Backend> MakeBackend(const Options& _options) {
     return window;
 }
 
-// A named file always; a tool run (or a headless one) keeps its settings in
-// memory, so it never touches the player's own; the game itself uses the place
-// its machine keeps them.
+// A named file always; a tool run, a benchmark or a soak keeps its settings
+// in memory, so it never touches the player's own; the game itself uses the
+// place its machine keeps them.
 std::unique_ptr<PrefsBackend> MakeSettingsBackend(const Options& _options, Backend& _backend) {
     if (!_options.prefsFile.empty()) return FilePrefsBackend::Open(_options.prefsFile);
-    if (_options.IsToolRun()) return std::make_unique<MemoryPrefsBackend>();
+    if (_options.KeepsSettingsInMemory()) return std::make_unique<MemoryPrefsBackend>();
     return _backend.CreateSettingsBackend();
 }
 

@@ -98,9 +98,11 @@ TEST_F(ToolRun, AWindowedScreenshotRunRepeatsExactly) {
 }
 
 TEST_F(ToolRun, AWindowedToolRunLeavesThePlayersSettingsAlone) {
-    const RunResult r = Run("--scene 1 --seconds 0.5");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(fs::exists(folder_ / "data" / "velmora")) << "a tool run keeps its settings in memory";
+    for (const char* args : {"--scene 1 --seconds 0.5", "--scene 1 --bench 0.5"}) {
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(folder_ / "data" / "velmora")) << args << " keeps its settings in memory";
+    }
 
     const fs::path named = folder_ / "named-settings";
     ASSERT_EQ(Run("--scene 1 --seconds 0.5 --prefs " + named.string()).status, 0);
