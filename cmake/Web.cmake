@@ -17,14 +17,14 @@ set(WEB_FIRST_ASSETS fonts sounds radio privacy music/tracks.txt)
 set(WEB_LATE_ASSETS music voice-acts)
 set(WEB_LATE_EXCLUDED "*/tracks.txt")
 
-# For each asset folder or file: its packing spec "<source>@/assets/<name>"
-# in _specs, and every file in it in _inputs (what the package depends on).
-function(web_asset_specs _specs _inputs)
-  set(specs "")
+# For each asset folder or file: its packing mapping "<source>@/assets/<name>"
+# in _mappings, and every file in it in _inputs (what the package depends on).
+function(web_asset_mappings _mappings _inputs)
+  set(mappings "")
   set(inputs "")
   foreach(name ${ARGN})
     set(source ${VELMORA_WEB_ASSETS}/${name})
-    list(APPEND specs "${source}@/assets/${name}")
+    list(APPEND mappings "${source}@/assets/${name}")
     if(IS_DIRECTORY ${source})
       file(GLOB_RECURSE files CONFIGURE_DEPENDS ${source}/*)
       list(APPEND inputs ${files})
@@ -32,13 +32,13 @@ function(web_asset_specs _specs _inputs)
       list(APPEND inputs ${source})
     endif()
   endforeach()
-  set(${_specs} ${specs} PARENT_SCOPE)
+  set(${_mappings} ${mappings} PARENT_SCOPE)
   set(${_inputs} ${inputs} PARENT_SCOPE)
 endfunction()
 
-web_asset_specs(first_package_specs first_package_inputs ${WEB_FIRST_ASSETS})
-list(TRANSFORM first_package_specs PREPEND "--preload-file=" OUTPUT_VARIABLE first_package_args)
-web_asset_specs(late_package_specs late_package_inputs ${WEB_LATE_ASSETS})
+web_asset_mappings(first_package_mappings first_package_inputs ${WEB_FIRST_ASSETS})
+list(TRANSFORM first_package_mappings PREPEND "--preload-file=" OUTPUT_VARIABLE first_package_args)
+web_asset_mappings(late_package_mappings late_package_inputs ${WEB_LATE_ASSETS})
 
 # _main, and the page script's way to say whether assets are still arriving.
 target_link_options(velmora PRIVATE ${WEB_COMMON_LINK} -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
@@ -54,7 +54,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/late.data ${CMAKE_BINARY_DIR}/late.json
   COMMAND Python3::Interpreter ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${CMAKE_BINARY_DIR}/late.data
-          --preload ${late_package_specs} --exclude ${WEB_LATE_EXCLUDED}
+          --preload ${late_package_mappings} --exclude ${WEB_LATE_EXCLUDED}
           --js-output=${CMAKE_BINARY_DIR}/late.js --separate-metadata
   COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/late.js.metadata ${CMAKE_BINARY_DIR}/late.json
   DEPENDS ${late_package_inputs}
