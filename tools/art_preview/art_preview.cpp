@@ -28,6 +28,7 @@
 #include "engine/scene/time.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_world.h"
+#include "tools/common/window_shot.h"
 
 namespace {
 
@@ -289,34 +290,13 @@ int main(int _argc, char** _argv) {
         return 2;
     }
 
-    DesktopBackend backend;
-    BackendConfig config;
-    config.width = options.width;
-    config.height = options.height;
-    config.title = "Velmora art preview";
-    config.vsync = false;
-    if (!backend.Open(config)) return 1;
-    int exitCode = 0;
-    {
-        Engine engine(&backend);
-        Renderer renderer;
-        engine.AddSystem(&renderer);
-        engine.RegisterScene(0, [shot](Scene& _s) {
-            BuildBattleWorld(_s);
-            shot->build(_s);
-        });
-        engine.LoadScene(0);
-        const long long frames = std::max(1LL, std::llround(options.seconds * 60.0));
-        long long frame = 0;
-        backend.Run([&](double) {
-            engine.RunFrame(1.0 / 60.0);
-            if (++frame == frames && !renderer.SaveScreenshot(options.out)) exitCode = 1;
-            return frame < frames;
-        });
-        const RenderStats& s = renderer.GetStats();
-        std::printf("%s: drawCalls=%d triangles=%d -> %s\n", shot->name, s.drawCalls, s.triangles, options.out.c_str());
-        engine.UnloadScene();
-    }
-    backend.Close();
+    const tools::WindowShot window{.width = options.width, .height = options.height, .title = "Velmora art preview",
+                                   .frames = std::max(1LL, std::llround(options.seconds * 60.0)), .out = options.out};
+    RenderStats s;
+    const int exitCode = tools::DrawWindowShot(window, [shot](Scene& _s) {
+        BuildBattleWorld(_s);
+        shot->build(_s);
+    }, &s);
+    std::printf("%s: drawCalls=%d triangles=%d -> %s\n", shot->name, s.drawCalls, s.triangles, options.out.c_str());
     return exitCode;
 }

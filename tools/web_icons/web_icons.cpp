@@ -11,12 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/platform/desktop_backend.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
-#include "engine/scene/engine.h"
 #include "game/scenes/art/art.h"
 #include "game/scenes/battle_world.h"
+#include "tools/common/window_shot.h"
 
 namespace {
 
@@ -79,27 +77,7 @@ int main(int _argc, char** _argv) {
         std::fprintf(stderr, "usage: velmora_web_icons --size N --fill F --out FILE\n");
         return 2;
     }
-    DesktopBackend backend;
-    BackendConfig config;
-    config.width = config.height = options.size;
-    config.title = "Velmora icon";
-    config.vsync = false;
-    if (!backend.Open(config)) return 1;
-    int exitCode = 0;
-    {
-        Engine engine(&backend);
-        Renderer renderer;
-        engine.AddSystem(&renderer);
-        engine.RegisterScene(0, [&options](Scene& _s) { BuildIconScene(_s, options.fill); });
-        engine.LoadScene(0);
-        int frame = 0;
-        backend.Run([&](double) {
-            engine.RunFrame(1.0 / 60.0);
-            if (++frame == SHOT.settleFrames && !renderer.SaveScreenshot(options.out)) exitCode = 1;
-            return frame < SHOT.settleFrames;
-        });
-        engine.UnloadScene();
-    }
-    backend.Close();
-    return exitCode;
+    const tools::WindowShot shot{.width = options.size, .height = options.size, .title = "Velmora icon",
+                                 .frames = SHOT.settleFrames, .out = options.out};
+    return tools::DrawWindowShot(shot, [&options](Scene& _s) { BuildIconScene(_s, options.fill); });
 }
